@@ -1,0 +1,122 @@
+// tragora: reads a file of control points, interpolates a cubic Hermite path
+// through them with one position per frame, and writes a POV-Ray include file
+// that declares HERMITE_VEC for the frame in HERMITE_FRAME.
+//
+//   tragora [control-point-file [include-file]]
+//
+// Missing names are asked for on the console.  The exit status is 1 for a
+// complete run and 0 for a failed one; a failure is one line on stderr.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "../input/reader.h"
+#include "../output/writer.h"
+#include "../path/hermite.h"
+#include "records.h"
+
+namespace {
+
+// Copies a command-line argument into a name buffer; false when it does not fit.
+bool Copy_Name(char (&Name)[MaxName], const char *Arg)
+{
+    size_t Len = strlen(Arg);
+    if (Len >= sizeof Name)
+        return false;
+    memcpy(Name, Arg, Len + 1);
+    return true;
+}
+
+// Prompts for a name and reads one whole line as its answer; false when the
+// line does not fit.  A name that is too long is refused, never cut.
+bool Ask_Name(char (&Name)[MaxName], const char *Prompt)
+{
+    memset(Name, 0, sizeof Name);
+    fputs(Prompt, stdout);
+    fflush(stdout);
+    size_t Len = 0;
+    bool Fits = true;
+    int c;
+    while ((c = getchar()) != EOF && c != '\n') {
+        if (Len < sizeof Name - 1)
+            Name[Len++] = static_cast<char>(c);
+        else
+            Fits = false;
+    }
+    fputs("\n\n", stdout);
+    fflush(stdout);
+    return Fits;
+}
+
+// True when OutputFileName is the file open as InFile, under any name or
+// link: opening it for writing would empty the control points before reading.
+bool Same_File()
+{
+    struct stat In, Out;
+    if (fstat(fileno(InFile), &In) != 0 || stat(OutputFileName, &Out) != 0)
+        return false;
+    return In.st_dev == Out.st_dev && In.st_ino == Out.st_ino;
+}
+
+// Reports the failure recorded in FailText; returns the failed run's status.
+int Failed()
+{
+    fprintf(stderr, "%s\n", FailText);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    CtrlCnt = 0;
+    PointCnt = 0;
+    bool InputFits = argc >= 2 ? Copy_Name(InputFileName, argv[1])
+                               : Ask_Name(InputFileName, "Enter Input Filename:");
+    bool OutputFits = argc >= 3 ? Copy_Name(OutputFileName, argv[2])
+                                : Ask_Name(OutputFileName, "Enter Output filename:");
+
+    if (!InputFits) {
+        Set_Failure("Opening Input: %s", strerror(ENAMETOOLONG));
+        return Failed();
+    }
+    InFile = fopen(InputFileName, "r");
+    if (InFile == nullptr) {
+        Set_Failure("Opening Input: %s", strerror(errno));
+        return Failed();
+    }
+    if (!OutputFits) {
+        Set_Failure("Opening Output: %s", strerror(ENAMETOOLONG));
+        return Failed();
+    }
+    if (Same_File()) {
+        Set_Failure("Opening Output: same file as the input, which it would empty");
+        return Failed();
+    }
+    OutFile = fopen(OutputFileName, "w");
+    if (OutFile == nullptr) {
+        Set_Failure("Opening Output: %s", strerror(errno));
+        return Failed();
+    }
+
+    Read_Input();
+    fclose(InFile);
+    if (FailText[0] != '\0')
+        return Failed();
+    Hermite3D();
+    if (FailText[0] != '\0')
+        return Failed();
+    Start_Output();
+    for (int16_t k = 0; k < PointCnt && FailText[0] == '\0'; k++)
+        Write_Output(VPoints[k], k);
+    End_Output();
+    if (fflush(OutFile) != 0)
+        Set_Failure("Writing Output: %s", strerror(errno));
+    if (fclose(OutFile) != 0)
+        Set_Failure("Closing Output: %s", strerror(errno));
+    if (FailText[0] != '\0')
+        return Failed();
+    return 1;
+}

@@ -1,0 +1,39 @@
+// The program-wide tables, constructed with zeros before main runs.
+#include "records.h"
+
+#include <cstdarg>
+
+CtrlRecTyp CPoints[MaxCtrl];
+int16_t CtrlCnt;
+EndPointRecTyp VPoints[MaxPoints];
+int16_t PointCnt;
+char InputFileName[MaxName];
+char OutputFileName[MaxName];
+FILE *InFile;
+FILE *OutFile;
+char FailText[MaxFail];
+
+void Set_Failure(const char *fmt, ...)
+{
+    if (FailText[0] != '\0')
+        return;
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(FailText, sizeof FailText, fmt, ap);
+    va_end(ap);
+}
+
+void Reset_Tables()
+{
+    for (CtrlRecTyp &c : CPoints) {
+        c = CtrlRecTyp();
+        c.Frames = 0;
+    }
+    for (EndPointRecTyp &p : VPoints)
+        p = EndPointRecTyp();
+    CtrlCnt = 0;
+    PointCnt = 0;
+    InputFileName[0] = '\0';
+    OutputFileName[0] = '\0';
+    FailText[0] = '\0';
+}

@@ -1,0 +1,49 @@
+// Records, limits and the program-wide tables through which the stages of a
+// run pass their data.  All storage is static: nothing is allocated while the
+// program runs.
+#ifndef TRAGORA_RECORDS_H
+#define TRAGORA_RECORDS_H
+
+#include <cstdint>
+#include <cstdio>
+
+// A point or a vector in three-dimensional space.
+struct EndPointRecTyp {
+    float x, y, z;
+    EndPointRecTyp(float x = 0, float y = 0, float z = 0) : x(x), y(y), z(z) {}
+};
+
+// One control point: position, tangent, and the frames of the segment that
+// begins here.  The constructor leaves Frames alone, as a plain record would.
+struct CtrlRecTyp {
+    EndPointRecTyp Vpt;
+    EndPointRecTyp DVpt;
+    int16_t Frames;
+    CtrlRecTyp() : Vpt(), DVpt() {}
+};
+
+const int MaxCtrl = 100;    // capacity of the control-point table
+const int MaxPoints = 1000; // capacity of the position table
+const int MaxName = 255;    // name buffers: 254 characters and the terminator
+const int MaxFail = 512;    // failure text: one line, terminator included
+
+extern CtrlRecTyp CPoints[MaxCtrl];
+extern int16_t CtrlCnt;
+extern EndPointRecTyp VPoints[MaxPoints];
+extern int16_t PointCnt;
+extern char InputFileName[MaxName];
+extern char OutputFileName[MaxName];
+extern FILE *InFile;
+extern FILE *OutFile;
+
+// The first failure of the run, "What failed: why" without its line end;
+// empty while all is well.  Stages fill it, the driver reports it.
+extern char FailText[MaxFail];
+
+// Records the failure of a stage in FailText, printf style; the first one wins.
+void Set_Failure(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Puts every table and counter back to its start-up state.
+void Reset_Tables();
+
+#endif

@@ -1,0 +1,97 @@
+// Cubic Hermite interpolation between consecutive control points, sampled at
+// equal steps of the curve parameter t.
+//
+// Every formula is evaluated left to right in 80-bit extended precision
+// (long double on x86) and rounded to a float where it is stored.  The
+// positions written to the include file depend on this to the last digit,
+// and so does the number of positions per segment: t grows by repeated float
+// addition and is compared with the double 0.999999, and a segment whose t
+// falls just short of that threshold yields one position more.  The build
+// turns off floating-point contraction so that the compiler cannot fuse or
+// reorder these operations.
+#include "hermite.h"
+
+#include <cmath>
+#include <limits>
+
+#include "../core/records.h"
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the path arithmetic needs the 80-bit extended long double of x86");
+
+namespace {
+
+typedef long double Ext;
+
+// One coordinate of the curve: the four Hermite weights applied in turn.
+float Blend(float P1, float P2, float T1, float T2, float C1, float C2, float C3, float C4)
+{
+    return static_cast<float>(Ext(P1) * C1 + Ext(P2) * C2 + Ext(T1) * C3 + Ext(T2) * C4);
+}
+
+} // namespace
+
+void Hermite3D()
+{
+    PointCnt = 0;
+    int16_t Current = 0;
+    int16_t Next = 1;
+    bool Completed = false;
+    do {
+        bool Last = Next == CtrlCnt - 1;
+        int divisor = CPoints[Current].Frames;
+        if (Last)
+            divisor = divisor - 1;
+        if (divisor < 1) {
+            Set_Failure("Generating Path: control point %d has frame count %d; %s needs at least %d",
+                        Current + 1, CPoints[Current].Frames,
+                        Last ? "the last segment" : "a segment", Last ? 2 : 1);
+            return;
+        }
+        float Delta = static_cast<float>(Ext(1) / Ext(divisor));
+        float t = 0;
+        bool Done = false;
+        EndPointRecTyp VP1 = CPoints[Current].Vpt;
+        EndPointRecTyp VP2 = CPoints[Next].Vpt;
+        EndPointRecTyp VtempPnt1 = CPoints[Current].DVpt;
+        EndPointRecTyp VtempPnt2 = CPoints[Next].DVpt;
+        do {
+            if (PointCnt == MaxPoints) {
+                Set_Failure("Generating Path: the path has more than %d positions (at control "
+                            "point %d)",
+                            MaxPoints, Current + 1);
+                return;
+            }
+            float t2 = static_cast<float>(Ext(t) * t);
+            float t3 = static_cast<float>(Ext(t2) * t);
+            float C1 = static_cast<float>(Ext(2) * t3 - Ext(3) * t2 + Ext(1));
+            float C2 = static_cast<float>(Ext(-2) * t3 + Ext(3) * t2);
+            float C3 = static_cast<float>(Ext(t3) - Ext(2) * t2 + t);
+            float C4 = static_cast<float>(Ext(t3) - t2);
+            EndPointRecTyp VtempPoint(
+                Blend(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
+                Blend(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
+                Blend(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
+            if (!std::isfinite(VtempPoint.x) || !std::isfinite(VtempPoint.y) ||
+                !std::isfinite(VtempPoint.z)) {
+                Set_Failure("Generating Path: a position between control points %d and %d is "
+                            "beyond the range of a float",
+                            Current + 1, Next + 1);
+                return;
+            }
+            VPoints[PointCnt] = VtempPoint;
+            PointCnt++;
+            t = static_cast<float>(Ext(Delta) + t);
+            if (Last)
+                Done = !(Ext(t) < Ext(Delta) + Ext(0.999999));
+            else
+                Done = !(Ext(t) < Ext(0.999999));
+        } while (!Done);
+        if (Next < CtrlCnt - 1) {
+            Current++;
+            Next++;
+        } else {
+            Completed = true;
+        }
+    } while (!Completed);
+}
