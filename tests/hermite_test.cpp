@@ -1,0 +1,218 @@
+#include "path/hermite.h"
+
+#include <cfloat>
+#include <cstring>
+
+#include "stage_fixture.h"
+
+namespace {
+
+class HermiteTest : public StageTest {
+protected:
+    // Runs the generator; expects success.
+    void Generate()
+    {
+        Hermite3D();
+        ASSERT_STREQ(FailText, "");
+    }
+
+    void ExpectPoint(int k, float x, float y, float z)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(VPoints[k].x, x);
+        EXPECT_EQ(VPoints[k].y, y);
+        EXPECT_EQ(VPoints[k].z, z);
+    }
+};
+
+TEST_F(HermiteTest, OneSegmentIgnoresTheLastFrameCount)
+{
+    Points({Ctrl({0, 0, 0}, {1, 0, 0}, 3), Ctrl({1, 0, 0}, {0, 0, 0}, 9)});
+    Generate();
+    ASSERT_EQ(PointCnt, 3);
+    ExpectPoint(0, 0, 0, 0);
+    ExpectPoint(1, 0.625f, 0, 0);
+    ExpectPoint(2, 1, 0, 0);
+}
+
+TEST_F(HermiteTest, TwoSegmentsShareTheirJoint)
+{
+    Points({Ctrl({0, 0, 0}, {0, 0, 2}, 4), Ctrl({0, 0, 4}, {2, 0, 0}, 3),
+            Ctrl({4, 0, 4}, {0, 0, 0}, 0)});
+    Generate();
+    ASSERT_EQ(PointCnt, 7);
+    ExpectPoint(0, 0, 0, 0);
+    ExpectPoint(1, -0.09375f, 0, 0.90625f);
+    ExpectPoint(2, -0.25f, 0, 2.25f);
+    ExpectPoint(3, -0.28125f, 0, 3.46875f);
+    ExpectPoint(4, 0, 0, 4);
+    ExpectPoint(5, 2.25f, 0, 4);
+    ExpectPoint(6, 4, 0, 4);
+}
+
+TEST_F(HermiteTest, SingleControlPointMovesTowardTheZeroEntry)
+{
+    Points({Ctrl({2, 0, 0}, {0, 0, 0}, 2)});
+    Generate();
+    ASSERT_EQ(PointCnt, 2);
+    ExpectPoint(0, 2, 0, 0);
+    ExpectPoint(1, 1, 0, 0);
+}
+
+TEST_F(HermiteTest, ShortestSegments)
+{
+    Points({Ctrl({0, 0, 0}, {1, 1, 1}, 1), Ctrl({3, 0, 0}, {1, 1, 1}, 2),
+            Ctrl({5, 6, 7}, {1, 1, 1}, 5)});
+    Generate();
+    ASSERT_EQ(PointCnt, 3);
+    ExpectPoint(0, 0, 0, 0);
+    ExpectPoint(1, 3, 0, 0);
+    ExpectPoint(2, 5, 6, 7);
+}
+
+// Positions per segment as float stepping makes them, with the parameter t of
+// the segment's last position.  On a straight segment from 0 to 1 at unit
+// speed the position is t.
+TEST_F(HermiteTest, FloatSteppingCounts)
+{
+    struct Case {
+        bool LastSegment;
+        int16_t Frames;
+        int Positions;
+        float FinalT;
+    } Cases[] = {
+        {false, 106, 106, 0.99056691f}, // 105/106 as float steps accumulate it
+        {false, 107, 108, 0.99999887f},
+        {false, 190, 191, 0.99999899f},
+        {true, 105, 105, 0.99999905f},
+        {true, 103, 103, 1.0000014f},
+        {true, 107, 107, 1.0000008f},
+        {true, 108, 109, 1.0093447f},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::Message() << (c.LastSegment ? "last " : "middle ") << c.Frames);
+        Reset_Tables();
+        if (c.LastSegment)
+            Points({Ctrl({0, 0, 0}, {1, 0, 0}, c.Frames), Ctrl({1, 0, 0}, {1, 0, 0}, 0)});
+        else
+            Points({Ctrl({0, 0, 0}, {1, 0, 0}, c.Frames), Ctrl({1, 0, 0}, {1, 0, 0}, 2),
+                    Ctrl({2, 0, 0}, {1, 0, 0}, 0)});
+        Generate();
+        int Segment = c.Positions;
+        EXPECT_EQ(PointCnt, Segment + (c.LastSegment ? 0 : 2));
+        EXPECT_FLOAT_EQ(VPoints[Segment - 1].x, c.FinalT);
+    }
+    // The step past the end on the last segment of 108 frames.
+    EXPECT_FLOAT_EQ(VPoints[107].x, 0.9999989f);
+}
+
+// The arithmetic must be that of extended precision rounded to float at each
+// stored quantity: these digits change with plain float or double arithmetic.
+TEST_F(HermiteTest, PositionsAreBitExact)
+{
+    Points({Ctrl({0.1f, -2.7f, 3.3f}, {1.7f, 0.3f, -4.1f}, 7),
+            Ctrl({5.9f, 1.1f, -0.7f}, {-2.3f, 6.1f, 0.9f}, 0)});
+    Generate();
+    ASSERT_EQ(PointCnt, 7);
+    // Bit patterns of x, y, z at t = 1/6 and t = 4/6, from an exact rational
+    // model of the rounding (tests/model/exact_model.py).
+    struct Bits {
+        int k;
+        uint32_t x, y, z;
+    } Expected[] = {
+        {1, 0x3F4795D0u, 0xC021999Au, 0x40208888u},
+        {4, 0x409B9D65u, 0xBF444442u, 0xBDCCCCD7u},
+    };
+    for (const Bits &b : Expected) {
+        SCOPED_TRACE(b.k);
+        uint32_t x, y, z;
+        memcpy(&x, &VPoints[b.k].x, 4);
+        memcpy(&y, &VPoints[b.k].y, 4);
+        memcpy(&z, &VPoints[b.k].z, 4);
+        EXPECT_EQ(x, b.x);
+        EXPECT_EQ(y, b.y);
+        EXPECT_EQ(z, b.z);
+    }
+}
+
+// Frame counts that leave a segment without a step.
+TEST_F(HermiteTest, SegmentsWithoutAStepAreRefused)
+{
+    struct Case {
+        int16_t First, Second;
+        const char *Message;
+    } Cases[] = {
+        {0, 5, "Generating Path: control point 1 has frame count 0; a segment needs at least 1"},
+        {-3, 5,
+         "Generating Path: control point 1 has frame count -3; a segment needs at least 1"},
+        {4, 1,
+         "Generating Path: control point 2 has frame count 1; the last segment needs at least 2"},
+        {4, 0,
+         "Generating Path: control point 2 has frame count 0; the last segment needs at least 2"},
+        {4, -32768, "Generating Path: control point 2 has frame count -32768; the last segment "
+                    "needs at least 2"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Message);
+        Reset_Tables();
+        Points({Ctrl({0, 0, 0}, {1, 0, 0}, c.First), Ctrl({1, 0, 0}, {1, 0, 0}, c.Second),
+                Ctrl({2, 0, 0}, {1, 0, 0}, 9)});
+        Hermite3D();
+        EXPECT_STREQ(FailText, c.Message);
+        EXPECT_LE(PointCnt, MaxPoints);
+    }
+}
+
+TEST_F(HermiteTest, SingleControlPointNeedsOneFrame)
+{
+    Points({Ctrl({2, 0, 0}, {0, 0, 0}, 0)});
+    Hermite3D();
+    EXPECT_STREQ(FailText,
+                 "Generating Path: control point 1 has frame count 0; a segment needs at least 1");
+}
+
+// Fills the table with segments of the given frame counts, the last of them
+// the final control point.
+void Path(std::initializer_list<int16_t> Frames)
+{
+    CtrlCnt = 0;
+    for (int16_t f : Frames) {
+        CPoints[CtrlCnt] = Ctrl({float(CtrlCnt), 0, 0}, {1, 0, 0}, f);
+        CtrlCnt++;
+    }
+}
+
+TEST_F(HermiteTest, PositionTableLimit)
+{
+    // 8 x 100 + 98 + 100 + a last segment of 2 frames: exactly the table.
+    Path({100, 100, 100, 100, 100, 100, 100, 100, 98, 100, 2, 0});
+    Generate();
+    EXPECT_EQ(PointCnt, MaxPoints);
+
+    // The same frame total, but 107 frames yield 108 positions.
+    Reset_Tables();
+    Path({100, 100, 100, 100, 100, 100, 100, 100, 107, 91, 2, 0});
+    Hermite3D();
+    EXPECT_STREQ(FailText,
+                 "Generating Path: the path has more than 1000 positions (at control point 11)");
+    EXPECT_EQ(PointCnt, MaxPoints);
+
+    // One segment far longer than the table ends at the table.
+    Reset_Tables();
+    Path({32767, 0});
+    Hermite3D();
+    EXPECT_STREQ(FailText,
+                 "Generating Path: the path has more than 1000 positions (at control point 1)");
+}
+
+TEST_F(HermiteTest, PositionsBeyondTheFloatRangeAreRefused)
+{
+    // Halfway, the tangents push the curve a quarter beyond its ends.
+    Points({Ctrl({0, 0, 0}, {1, 0, 0}, 4), Ctrl({0, 0, FLT_MAX}, {0, 0, FLT_MAX}, 3),
+            Ctrl({0, 0, FLT_MAX}, {0, 0, -FLT_MAX}, 0)});
+    Hermite3D();
+    EXPECT_STREQ(FailText, "Generating Path: a position between control points 2 and 3 is beyond "
+                           "the range of a float");
+}
+
+} // namespace

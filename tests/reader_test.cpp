@@ -1,0 +1,198 @@
+#include "input/reader.h"
+
+#include <cmath>
+#include <string>
+
+#include "stage_fixture.h"
+
+namespace {
+
+class ReaderTest : public StageTest {
+protected:
+    // Reads the bytes; expects success.
+    void ReadOk(const std::string &Bytes)
+    {
+        Input(Bytes);
+        Read_Input();
+        ASSERT_STREQ(FailText, "");
+    }
+};
+
+TEST_F(ReaderTest, ThreeRecordsOnThreeLines)
+{
+    ReadOk("0 0 0 1 0 0 10\n5 0 0 1 0 0 10\n5 5 0 0 1 0 10\n");
+    ASSERT_EQ(CtrlCnt, 3);
+    EXPECT_EQ(CPoints[1].Vpt.x, 5);
+    EXPECT_EQ(CPoints[1].Vpt.y, 0);
+    EXPECT_EQ(CPoints[2].DVpt.x, 0);
+    EXPECT_EQ(CPoints[2].DVpt.y, 1);
+    for (int k = 0; k < 3; k++)
+        EXPECT_EQ(CPoints[k].Frames, 10);
+}
+
+// Layouts that must all read as the same two records.
+TEST_F(ReaderTest, LayoutDoesNotMatter)
+{
+    const char *Layouts[] = {
+        "1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n",
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14\n",
+        "1 2 3 4 5 6 7\n8 9 10 11 12 13 14",
+        "1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n\n\n  \t\n",
+        "\n\n1\n2\n3\n4 5\n6 7 8 9\n10 11 12\n13\n14\n",
+        "1\t2\v3\f4 5 6 7\n8 9 10 11 12 13 14\n",
+        "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n",
+        "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n\x1a",
+        "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\x1a garbage after the end",
+        "1 2 3 4 5 6 7\r8 9 10 11 12 13 14\r",
+    };
+    for (const char *Text : Layouts) {
+        SCOPED_TRACE(testing::PrintToString(std::string(Text)));
+        Reset_Tables();
+        ReadOk(Text);
+        TearDown();
+        ASSERT_EQ(CtrlCnt, 2);
+        EXPECT_EQ(CPoints[0].Vpt.x, 1);
+        EXPECT_EQ(CPoints[0].DVpt.z, 6);
+        EXPECT_EQ(CPoints[0].Frames, 7);
+        EXPECT_EQ(CPoints[1].Vpt.x, 8);
+        EXPECT_EQ(CPoints[1].DVpt.z, 13);
+        EXPECT_EQ(CPoints[1].Frames, 14);
+    }
+}
+
+// Number spellings of the decimal grammar and the float each must become.
+TEST_F(ReaderTest, NumbersAreConvertedWithCorrectRounding)
+{
+    struct Case {
+        const char *Text;
+        float Value;
+    } Cases[] = {
+        {"-1.5e2", -150.0f},
+        {"+.5", 0.5f},
+        {"5.", 5.0f},
+        {"1E-3", 0.001f},
+        {"0.1", 0.1f},
+        {"-0", -0.0f},
+        {"16777217", 16777216.0f},       // a tie: goes to the even float
+        {"16777219", 16777220.0f},       // the other tie
+        {"3.4028235e38", 3.4028235e38f}, // the largest float
+        {"1e-50", 0.0f},                 // below the smallest float: zero
+        {"1.401298464324817e-45", 1.401298464324817e-45f},
+        {"00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "2.5",
+         2.5f},
+        {"0.333333333333333333333333333333333333333333333333333333333333333333333333333333333333"
+         "333333333333333333333333333333333333333333333333333333333333333333333333333333333333333"
+         "333333333333333333333333333333333333333333333333333333333333333333333333333333333333333",
+         1.0f / 3.0f},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Text);
+        Reset_Tables();
+        ReadOk(std::string(c.Text) + " 0 0 0 0 0 1\n");
+        TearDown();
+        ASSERT_EQ(CtrlCnt, 1);
+        EXPECT_EQ(CPoints[0].Vpt.x, c.Value);
+        EXPECT_EQ(std::signbit(CPoints[0].Vpt.x), std::signbit(c.Value));
+    }
+}
+
+TEST_F(ReaderTest, FrameCountsAtTheEdgesOfSixteenBits)
+{
+    ReadOk("0 0 0 0 0 0 -32768\n0 0 0 0 0 0 +32767\n0 0 0 0 0 0 -0\n");
+    ASSERT_EQ(CtrlCnt, 3);
+    EXPECT_EQ(CPoints[0].Frames, -32768);
+    EXPECT_EQ(CPoints[1].Frames, 32767);
+    EXPECT_EQ(CPoints[2].Frames, 0);
+}
+
+TEST_F(ReaderTest, LongRunsOfBlanksAndTheFullTable)
+{
+    std::string Text = "0 0 0 1 0 0 3" + std::string(100000, ' ') + "\n";
+    for (int k = 1; k < MaxCtrl; k++)
+        Text += std::to_string(k) + " 0 0 1 0 0 3\n";
+    ReadOk(Text);
+    ASSERT_EQ(CtrlCnt, MaxCtrl);
+    EXPECT_EQ(CPoints[MaxCtrl - 1].Vpt.x, MaxCtrl - 1);
+}
+
+TEST_F(ReaderTest, LongestNumberIsRead)
+{
+    ReadOk("1." + std::string(MaxToken - 2, '0') + " 0 0 0 0 0 1");
+    EXPECT_EQ(CPoints[0].Vpt.x, 1.0f);
+}
+
+// Inputs that must be refused, with the exact message.
+TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
+{
+    std::string HundredAndOne;
+    for (int k = 0; k <= MaxCtrl; k++)
+        HundredAndOne += "0 0 0 1 0 0 3\n";
+    struct Case {
+        std::string Text;
+        const char *Message;
+    } Cases[] = {
+        {"", "Reading Input: no control points"},
+        {" \n\t\r\n\n", "Reading Input: no control points"},
+        {"\x1a" "0 0 0 1 0 0 3\n", "Reading Input: no control points"},
+        {"0 0 0 1 0 0 x\n",
+         "Reading Input: line 1: frame count of control point 1 is not a whole number"},
+        {"0 0 0 1 0 0 10.0\n",
+         "Reading Input: line 1: frame count of control point 1 is not a whole number"},
+        {"0 0 0 1 0 0 1e3\n",
+         "Reading Input: line 1: frame count of control point 1 is not a whole number"},
+        {"0 0 0 1 0 0 3\n0 0 a 1 0 0 3\n",
+         "Reading Input: line 2: position z of control point 2 is not a number"},
+        {"0,0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number"},
+        {"0 0 0 1 0 0 3\n0 0\n0 0x1p3 0 3\n",
+         "Reading Input: line 3: tangent x of control point 2 is not a number"},
+        {std::string("0 0 0 1 \0 0 3\n", 14),
+         "Reading Input: line 1: tangent y of control point 1 is not a number"},
+        {"0 0 0 1 0 0 3\n0 0 0 \n 1 0 ",
+         "Reading Input: line 2: control point 2 has only 5 of 7 numbers"},
+        {"0 0 0 1 0 0 3\n5 0 0\x1a 1 0 0 3\n",
+         "Reading Input: line 2: control point 2 has only 3 of 7 numbers"},
+        {HundredAndOne, "Reading Input: line 101: more than 100 control points"},
+        {"0 0 0 1 0 0 40000\n",
+         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767"},
+        {"0 0 0 1 0 0 -32769\n",
+         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767"},
+        {"0 0 0 1 0 0 99999999999\n",
+         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767"},
+        {"0 0 0 1 0 0 99999999999999999999999999\n",
+         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767"},
+        {"+nan 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a finite number"},
+        {"0 0 0 -inf 0 0 3\n",
+         "Reading Input: line 1: tangent x of control point 1 is not a finite number"},
+        {"0 0 0 1 0 Infinity 3\n",
+         "Reading Input: line 1: tangent z of control point 1 is not a finite number"},
+        {"0 1e39 0 1 0 0 3\n",
+         "Reading Input: line 1: position y of control point 1 is beyond the range of a float"},
+        {"0 -3.5e38 0 1 0 0 3\n",
+         "Reading Input: line 1: position y of control point 1 is beyond the range of a float"},
+        {"1e 0 0 1 0 0 3\n", "Reading Input: line 1: position x of control point 1 is not a number"},
+        {". 0 0 1 0 0 3\n", "Reading Input: line 1: position x of control point 1 is not a number"},
+        {"+ 0 0 1 0 0 3\n", "Reading Input: line 1: position x of control point 1 is not a number"},
+        {"1e+ 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number"},
+        {"1.2.3 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number"},
+        {"\n\n1." + std::string(MaxToken, '0') + " 0 0 1 0 0 3\n",
+         "Reading Input: line 3: a number is longer than 4095 characters"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Text.substr(0, 60)));
+        Reset_Tables();
+        Input(c.Text);
+        Read_Input();
+        TearDown();
+        EXPECT_STREQ(FailText, c.Message);
+        EXPECT_LE(CtrlCnt, MaxCtrl);
+    }
+}
+
+} // namespace
