@@ -1,1 +1,347 @@
+// Runs of the built tragora binary: whole files, the console prompts, and
+// refusals with their status, message and files.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Slurp(const std::string &Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
+
+void Spit(const std::string &Path, const std::string &Bytes)
+{
+    std::ofstream Out(Path, std::ios::binary);
+    Out << Bytes;
+}
+
+bool Exists(const std::string &Path)
+{
+    struct stat st;
+    return lstat(Path.c_str(), &st) == 0;
+}
+
+struct Outcome {
+    int Status;
+    std::string Out, Err;
+};
+
+// Each test works in a directory of its own.
+class CliTest : public ::testing::Test {
+protected:
+    std::string Dir;
+
+    void SetUp() override
+    {
+        char Template[] = "/tmp/tragora-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(Template), nullptr);
+        Dir = Template;
+    }
+    void TearDown() override
+    {
+        std::string Cmd = "chmod -R u+rwx '" + Dir + "' && rm -rf '" + Dir + "'";
+        ASSERT_EQ(system(Cmd.c_str()), 0);
+    }
+
+    std::string At(const std::string &Name) { return Dir + "/" + Name; }
+
+    // Runs tragora in Dir with a shell argument string and standard input.
+    Outcome Tragora(const std::string &Args, const std::string &Stdin = "")
+    {
+        Spit(At(".stdin"), Stdin);
+        std::string Cmd = "cd '" + Dir + "' && '" TRAGORA_BIN "' " + Args +
+                          " <.stdin >.stdout 2>.stderr";
+        int Raw = system(Cmd.c_str());
+        Outcome r;
+        r.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+        r.Out = Slurp(At(".stdout"));
+        r.Err = Slurp(At(".stderr"));
+        return r;
+    }
+};
+
+std::string Fixture(const std::string &Name)
+{
+    return Slurp(std::string(FIXTURES) + "/" + Name);
+}
+
+// Whole files, byte for byte, with a silent run and status 1.
+TEST_F(CliTest, WholeFiles)
+{
+    const char *Names[] = {"two_points", "three_points", "dos_ctrlz", "last_108",
+                           "tiny_negative"};
+    for (const char *Name : Names) {
+        SCOPED_TRACE(Name);
+        std::string Expected = Fixture(std::string(Name) + ".inc");
+        if (std::string(Name) == "dos_ctrlz")
+            Expected = Fixture("three_points.inc");
+        Spit(At("path.txt"), Fixture(std::string(Name) + ".txt"));
+        Outcome r = Tragora("path.txt path.inc");
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(Slurp(At("path.inc")), Expected);
+    }
+}
+
+TEST_F(CliTest, ExtraArgumentsAreIgnored)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    Outcome r = Tragora("path.txt path.inc third fourth");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(Slurp(At("path.inc")), Fixture("two_points.inc"));
+    EXPECT_FALSE(Exists(At("third")));
+}
+
+TEST_F(CliTest, PromptsForMissingNames)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    Outcome r = Tragora("", "path.txt\npath.inc\n");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "Enter Input Filename:\n\nEnter Output filename:\n\n");
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(Slurp(At("path.inc")), Fixture("two_points.inc"));
+
+    r = Tragora("path.txt", "other.inc");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "Enter Output filename:\n\n");
+    EXPECT_EQ(Slurp(At("other.inc")), Fixture("two_points.inc"));
+}
+
+TEST_F(CliTest, EmptyAnswerOrEndOfInputAtThePrompt)
+{
+    Outcome r = Tragora("", "\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "Enter Input Filename:\n\nEnter Output filename:\n\n");
+    EXPECT_EQ(r.Err, "Opening Input: No such file or directory\n");
+
+    r = Tragora("");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "Enter Input Filename:\n\nEnter Output filename:\n\n");
+    EXPECT_EQ(r.Err, "Opening Input: No such file or directory\n");
+
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    r = Tragora("path.txt");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Opening Output: No such file or directory\n");
+}
+
+// The prompt reaches a pipe before the program waits for its answer.
+TEST_F(CliTest, PromptIsVisibleBeforeTheAnswer)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    int ToChild[2], FromChild[2];
+    ASSERT_EQ(pipe(ToChild), 0);
+    ASSERT_EQ(pipe(FromChild), 0);
+    pid_t Pid = fork();
+    ASSERT_GE(Pid, 0);
+    if (Pid == 0) {
+        dup2(ToChild[0], 0);
+        dup2(FromChild[1], 1);
+        close(ToChild[1]);
+        close(FromChild[0]);
+        if (chdir(Dir.c_str()) == 0)
+            execl(TRAGORA_BIN, TRAGORA_BIN, static_cast<char *>(nullptr));
+        _exit(99);
+    }
+    close(ToChild[0]);
+    close(FromChild[1]);
+
+    // Reads from the child until Wanted has arrived or 10 seconds pass.
+    std::string Seen;
+    auto Await = [&](const std::string &Wanted) {
+        while (Seen.find(Wanted) == std::string::npos) {
+            pollfd p = {FromChild[0], POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0)
+                return false;
+            char Buf[256];
+            ssize_t n = read(FromChild[0], Buf, sizeof Buf);
+            if (n <= 0)
+                return false;
+            Seen.append(Buf, n);
+        }
+        return true;
+    };
+    EXPECT_TRUE(Await("Enter Input Filename:")) << Seen;
+    ASSERT_EQ(write(ToChild[1], "path.txt\n", 9), 9);
+    EXPECT_TRUE(Await("Enter Output filename:")) << Seen;
+    ASSERT_EQ(write(ToChild[1], "path.inc\n", 9), 9);
+    close(ToChild[1]);
+    Await("never");
+    close(FromChild[0]);
+    int Raw;
+    ASSERT_EQ(waitpid(Pid, &Raw, 0), Pid);
+    EXPECT_EQ(WEXITSTATUS(Raw), 1);
+    EXPECT_EQ(Seen, "Enter Input Filename:\n\nEnter Output filename:\n\n");
+    EXPECT_EQ(Slurp(At("path.inc")), Fixture("two_points.inc"));
+}
+
+// Control-point files that are refused: status 0, one line on stderr, an
+// empty include file and the control points untouched.
+TEST_F(CliTest, BadInputsAreRefused)
+{
+    std::string HundredAndOne, Positions1001;
+    for (int k = 0; k <= 100; k++)
+        HundredAndOne += "0 0 0 1 0 0 3\n";
+    for (int k = 0; k < 8; k++)
+        Positions1001 += std::to_string(k) + " 0 0 1 0 0 100\n";
+    Positions1001 += "8 0 0 1 0 0 107\n9 0 0 1 0 0 91\n10 0 0 1 0 0 2\n11 0 0 1 0 0 0\n";
+    struct Case {
+        std::string Text;
+        const char *Message;
+    } Cases[] = {
+        {"", "Reading Input: no control points"},
+        {"  \n\n\t \n", "Reading Input: no control points"},
+        {"0 0 0 1 0 0 3\n1 0 0 a 0 0 3\n",
+         "Reading Input: line 2: tangent x of control point 2 is not a number"},
+        {"0,0,0,1,0,0,3\n", "Reading Input: line 1: position x of control point 1 is not a number"},
+        {std::string("0 0 0 1 0 0 3\n1 0 \0 0 0 0 3\n", 28),
+         "Reading Input: line 2: position z of control point 2 is not a number"},
+        {"0x1p3 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number"},
+        {"0 0 0 1 0 0 3\n1 0 0 0", "Reading Input: line 2: control point 2 has only 4 of 7 numbers"},
+        {HundredAndOne, "Reading Input: line 101: more than 100 control points"},
+        {"0 0 0 1 0 0 40000\n1 0 0 0 0 0 3\n",
+         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767"},
+        {"0 0 0 1 0 0 3\n1 0 0 0 0 0 99999999999\n",
+         "Reading Input: line 2: frame count of control point 2 is outside -32768 to 32767"},
+        {"+nan 0 0 1 0 0 3\n1 0 0 0 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a finite number"},
+        {"0 0 0 -inf 0 0 3\n1 0 0 0 0 0 3\n",
+         "Reading Input: line 1: tangent x of control point 1 is not a finite number"},
+        {"0 0 1e39 1 0 0 3\n1 0 0 0 0 0 3\n",
+         "Reading Input: line 1: position z of control point 1 is beyond the range of a float"},
+        {"0 0 0 1 0 0 0\n1 0 0 0 0 0 3\n2 0 0 0 0 0 3\n",
+         "Generating Path: control point 1 has frame count 0; a segment needs at least 1"},
+        {"0 0 0 1 0 0 -5\n1 0 0 0 0 0 3\n2 0 0 0 0 0 3\n",
+         "Generating Path: control point 1 has frame count -5; a segment needs at least 1"},
+        {"0 0 0 1 0 0 1\n1 0 0 0 0 0 3\n",
+         "Generating Path: control point 1 has frame count 1; the last segment needs at least 2"},
+        {Positions1001,
+         "Generating Path: the path has more than 1000 positions (at control point 11)"},
+        {"0 0 0 1 0 0 3\n0 0 3e38 0 0 3e38 3\n0 0 3e38 0 0 -3e38 3\n",
+         "Generating Path: a position between control points 2 and 3 is beyond the range of a "
+         "float"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Message);
+        Spit(At("path.txt"), c.Text);
+        Spit(At("path.inc"), "an older include file\n");
+        Outcome r = Tragora("path.txt path.inc");
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
+        EXPECT_TRUE(Exists(At("path.inc")));
+        EXPECT_EQ(Slurp(At("path.inc")), "");
+        EXPECT_EQ(Slurp(At("path.txt")), c.Text);
+    }
+}
+
+// Names under which the output is the control-point file itself.
+TEST_F(CliTest, SameFileForInputAndOutputIsRefused)
+{
+    std::string Points = Fixture("two_points.txt");
+    Spit(At("path.txt"), Points);
+    ASSERT_EQ(symlink("path.txt", At("soft.txt").c_str()), 0);
+    ASSERT_EQ(link(At("path.txt").c_str(), At("hard.txt").c_str()), 0);
+    const char *Args[] = {"path.txt path.txt", "path.txt ./path.txt", "path.txt soft.txt",
+                          "soft.txt hard.txt", "./hard.txt \"$PWD/path.txt\""};
+    for (const char *a : Args) {
+        SCOPED_TRACE(a);
+        Outcome r = Tragora(a);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, "Opening Output: same file as the input, which it would empty\n");
+        EXPECT_EQ(Slurp(At("path.txt")), Points);
+    }
+}
+
+TEST_F(CliTest, FilesThatCannotBeOpenedOrRead)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    ASSERT_EQ(mkdir(At("folder").c_str(), 0755), 0);
+    struct Case {
+        const char *Args;
+        const char *Message;
+    } Cases[] = {
+        {"missing.txt path.inc", "Opening Input: No such file or directory"},
+        {"path.txt nowhere/path.inc", "Opening Output: No such file or directory"},
+        {"path.txt folder", "Opening Output: Is a directory"},
+        {"folder path.inc", "Reading Input: Is a directory"},
+        {"/proc/self/mem path.inc", "Reading Input: Input/output error"},
+        {"path.txt /dev/full", "Writing Output: No space left on device"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Args);
+        unlink(At("path.inc").c_str());
+        Outcome r = Tragora(c.Args);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
+    }
+    EXPECT_FALSE(Exists(At("path.inc"))) << "a missing input must not create the output";
+}
+
+TEST_F(CliTest, UnreadableInput)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    ASSERT_EQ(chmod(At("path.txt").c_str(), 0), 0);
+    Outcome r = Tragora("path.txt path.inc");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Opening Input: Permission denied\n");
+}
+
+// Names of 254 characters work; longer ones, given or typed, are refused whole.
+TEST_F(CliTest, LongNames)
+{
+    std::string Name254 = std::string(250, 'n') + ".txt";
+    std::string Name255 = "x" + Name254;
+    Spit(At(Name254), Fixture("two_points.txt"));
+    Spit(At(Name255.substr(0, 254)), Fixture("two_points.txt"));
+
+    Outcome r = Tragora(Name254 + " " + "out" + Name254.substr(3));
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(Slurp(At("out" + Name254.substr(3))), Fixture("two_points.inc"));
+
+    r = Tragora(Name255 + " out.inc");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Opening Input: File name too long\n");
+    EXPECT_FALSE(Exists(At("out.inc")));
+
+    r = Tragora(Name254 + " " + Name255);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Opening Output: File name too long\n");
+
+    // Typed: the whole long line is consumed, the next line answers the next prompt.
+    r = Tragora("", std::string(300, 'y') + "\nout.inc\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "Enter Input Filename:\n\nEnter Output filename:\n\n");
+    EXPECT_EQ(r.Err, "Opening Input: File name too long\n");
+
+    r = Tragora(Name254, std::string(5000, 'z') + "\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Opening Output: File name too long\n");
+
+    r = Tragora("", Name254 + "\nout.inc\n");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(Slurp(At("out.inc")), Fixture("two_points.inc"));
+}
+
+} // namespace
