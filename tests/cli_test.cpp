@@ -278,13 +278,14 @@ TEST_F(CliTest, FilesThatCannotBeOpenedOrRead)
     struct Case {
         const char *Args;
         const char *Message;
+        bool OutputMade; // an empty path.inc is left behind
     } Cases[] = {
-        {"missing.txt path.inc", "Opening Input: No such file or directory"},
-        {"path.txt nowhere/path.inc", "Opening Output: No such file or directory"},
-        {"path.txt folder", "Opening Output: Is a directory"},
-        {"folder path.inc", "Reading Input: Is a directory"},
-        {"/proc/self/mem path.inc", "Reading Input: Input/output error"},
-        {"path.txt /dev/full", "Writing Output: No space left on device"},
+        {"missing.txt path.inc", "Opening Input: No such file or directory", false},
+        {"path.txt nowhere/path.inc", "Opening Output: No such file or directory", false},
+        {"path.txt folder", "Opening Output: Is a directory", false},
+        {"folder path.inc", "Reading Input: Is a directory", true},
+        {"/proc/self/mem path.inc", "Reading Input: Input/output error", true},
+        {"path.txt /dev/full", "Writing Output: No space left on device", false},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Args);
@@ -293,8 +294,10 @@ TEST_F(CliTest, FilesThatCannotBeOpenedOrRead)
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(r.Out, "");
         EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
+        EXPECT_EQ(Exists(At("path.inc")), c.OutputMade);
+        if (c.OutputMade)
+            EXPECT_EQ(Slurp(At("path.inc")), "");
     }
-    EXPECT_FALSE(Exists(At("path.inc"))) << "a missing input must not create the output";
 }
 
 TEST_F(CliTest, UnreadableInput)
