@@ -295,8 +295,9 @@ TEST_F(CliTest, FilesThatCannotBeOpenedOrRead)
         EXPECT_EQ(r.Out, "");
         EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
         EXPECT_EQ(Exists(At("path.inc")), c.OutputMade);
-        if (c.OutputMade)
+        if (c.OutputMade) {
             EXPECT_EQ(Slurp(At("path.inc")), "");
+        }
     }
 }
 
