@@ -9,8 +9,15 @@ records, it prints the include file that tragora must write, so that a test
 can compare the two byte for byte.
 
 usage: exact_model.py control-points.txt > expected.inc
+       exact_model.py --compare path/to/tragora [control-points.txt ...]
+The second form runs tragora on each file and on a fixed set of random paths
+and fails on the first include file that differs from the model's.
 """
+import os
+import random
+import subprocess
 import sys
+import tempfile
 from fractions import Fraction
 
 
@@ -102,28 +109,72 @@ def fmt(v):
     return s
 
 
-def main():
-    words = open(sys.argv[1]).read().replace("\x1a", " \x1a").split("\x1a")[0].split()
+def read_points(name):
+    words = open(name).read().replace("\x1a", " \x1a").split("\x1a")[0].split()
     points = []
     for k in range(0, len(words), 7):
         w = words[k:k + 7]
         points.append(((flt(Fraction(w[0])), flt(Fraction(w[1])), flt(Fraction(w[2]))),
                        (flt(Fraction(w[3])), flt(Fraction(w[4])), flt(Fraction(w[5]))),
                        int(w[6])))
+    return points
+
+
+def include_file(points):
+    """The text of the include file for these control points."""
     frames = hermite(points)
-    o = sys.stdout
-    o.write("// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)\n")
-    o.write("// Echoing %d Control Points\n" % len(points))
+    o = []
+    o.append("// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)\n")
+    o.append("// Echoing %d Control Points\n" % len(points))
     for p, d, f in points:
-        o.write("// %s %s %s   %s %s %s   %d\n" % (tuple(fmt(v) for v in p + d) + (f,)))
-    o.write("\n#switch(HERMITE_FRAME)\n")
+        o.append("// %s %s %s   %s %s %s   %d\n" % (tuple(fmt(v) for v in p + d) + (f,)))
+    o.append("\n#switch(HERMITE_FRAME)\n")
     for k, pos in enumerate(frames):
-        o.write("    #case (%d)\n" % k)
-        o.write("        #declare HERMITE_VEC = <%s,%s,%s>;\n" % tuple(fmt(v) for v in pos))
-        o.write("        #break;\n")
-    o.write("    #else\n")
-    o.write("        #error \"Invalid Hermite Frame\"\n")
-    o.write("#end // switch HERMITE_FRAME\n")
+        o.append("    #case (%d)\n" % k)
+        o.append("        #declare HERMITE_VEC = <%s,%s,%s>;\n" % tuple(fmt(v) for v in pos))
+        o.append("        #break;\n")
+    o.append("    #else\n")
+    o.append("        #error \"Invalid Hermite Frame\"\n")
+    o.append("#end // switch HERMITE_FRAME\n")
+    return "".join(o)
+
+
+def random_path(seed):
+    """A control-point file of a few segments with assorted decimals."""
+    rng = random.Random(seed)
+    lines = []
+    for _ in range(rng.randint(1, 6)):
+        v = [round(rng.uniform(-50, 50), rng.randint(0, 7)) for _ in range(6)]
+        lines.append(" ".join(repr(x) for x in v) + " %d\n" % rng.randint(2, 120))
+    return "".join(lines)
+
+
+def compare(binary, names):
+    with tempfile.TemporaryDirectory() as tmp:
+        for seed in range(40):
+            name = os.path.join(tmp, "random%d.txt" % seed)
+            with open(name, "w") as f:
+                f.write(random_path(seed))
+            names.append(name)
+        for name in names:
+            out = os.path.join(tmp, "out.inc")
+            status = subprocess.run([binary, name, out]).returncode
+            if status != 1:
+                print("%s: tragora ended with status %d" % (name, status))
+                return 1
+            with open(out) as f:
+                got = f.read()
+            if got != include_file(read_points(name)):
+                print("%s: include file differs from the exact model" % name)
+                return 1
+    print("%d include files agree with the exact model" % len(names))
+    return 0
+
+
+def main():
+    if sys.argv[1] == "--compare":
+        sys.exit(compare(sys.argv[2], sys.argv[3:]))
+    sys.stdout.write(include_file(read_points(sys.argv[1])))
 
 
 if __name__ == "__main__":
