@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks that the prefix holds
+# the program and its manual page, and that the installed program runs.
+#
+# usage: check_install.sh build-directory control-points.txt
+set -u
+build=$1
+points=$(realpath "$2")
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "cmake --install failed"; exit 1; }
+failed=0
+for f in bin/tragora share/man/man1/tragora.1; do
+  [ -f "$prefix/$f" ] || { echo "missing $f"; failed=1; }
+done
+[ -x "$prefix/bin/tragora" ] || { echo "bin/tragora is not executable"; exit 1; }
+"$prefix/bin/tragora" "$points" "$prefix/path.inc"
+status=$?
+[ "$status" = 1 ] || { echo "installed tragora ended with status $status"; failed=1; }
+grep -q '#switch(HERMITE_FRAME)' "$prefix/path.inc" || { echo "no include file written"; failed=1; }
+[ $failed = 0 ] && echo "installed bin/tragora and share/man/man1/tragora.1; the program runs"
+exit $failed
