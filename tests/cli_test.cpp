@@ -99,6 +99,19 @@ TEST_F(CliTest, WholeFiles)
     }
 }
 
+// The full control-point table, and a path of exactly the full position table.
+TEST_F(CliTest, LargestInput)
+{
+    Spit(At("path.txt"), Fixture("limits_1000.txt"));
+    Outcome r = Tragora("path.txt path.inc");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "");
+    std::string Inc = Slurp(At("path.inc"));
+    EXPECT_NE(Inc.find("// Echoing 100 Control Points\n"), std::string::npos);
+    EXPECT_NE(Inc.find("    #case (999)\n"), std::string::npos);
+    EXPECT_EQ(Inc.find("    #case (1000)\n"), std::string::npos);
+}
+
 TEST_F(CliTest, ExtraArgumentsAreIgnored)
 {
     Spit(At("path.txt"), Fixture("two_points.txt"));

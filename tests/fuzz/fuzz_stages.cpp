@@ -1,0 +1,82 @@
+// libFuzzer target: arbitrary bytes as a control-point file, through reading,
+// path generation and writing.  The stages work on program-wide tables, so
+// every input starts from freshly reset tables; the include file goes to a
+// scratch buffer in memory.  Besides the sanitizers' own findings, it traps
+// when a run breaks what the driver relies on: counts within the tables, one
+// failure line naming the stage, or a complete include file on success.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "core/records.h"
+#include "input/reader.h"
+#include "output/writer.h"
+#include "path/hermite.h"
+
+namespace {
+
+char Scratch[1 << 20]; // well above the largest include file
+
+// Counts the occurrences of Word in the first Len bytes of Text.
+int Count(const char *Text, size_t Len, const char *Word)
+{
+    int n = 0;
+    size_t w = strlen(Word);
+    for (size_t i = 0; i + w <= Len; i++)
+        if (memcmp(Text + i, Word, w) == 0)
+            n++;
+    return n;
+}
+
+void Check(bool Holds)
+{
+    if (!Holds)
+        __builtin_trap();
+}
+
+// True when FailText is one line that starts with Prefix.
+bool Failure_Of(const char *Prefix)
+{
+    return strncmp(FailText, Prefix, strlen(Prefix)) == 0 && strchr(FailText, '\n') == nullptr;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    Reset_Tables();
+    InFile = fmemopen(const_cast<uint8_t *>(Data), Size, "r");
+    OutFile = fmemopen(Scratch, sizeof Scratch, "w");
+    Check(InFile != nullptr && OutFile != nullptr);
+
+    Read_Input();
+    fclose(InFile);
+    InFile = nullptr;
+    Check(CtrlCnt >= 0 && CtrlCnt <= MaxCtrl);
+    bool Ok = FailText[0] == '\0';
+    if (!Ok) {
+        Check(Failure_Of("Reading Input: "));
+    } else {
+        Check(CtrlCnt >= 1);
+        Hermite3D();
+        Check(PointCnt >= 0 && PointCnt <= MaxPoints);
+        Ok = FailText[0] == '\0';
+        Check(Ok ? PointCnt >= 1 : Failure_Of("Generating Path: "));
+    }
+    if (Ok) {
+        Start_Output();
+        for (int16_t k = 0; k < PointCnt; k++)
+            Write_Output(VPoints[k], k);
+        End_Output();
+        Check(FailText[0] == '\0');
+        long Len = ftell(OutFile);
+        Check(Len > 0 && fflush(OutFile) == 0);
+        const char *End = "#end // switch HERMITE_FRAME\n";
+        Check(Len >= long(strlen(End)) && memcmp(Scratch + Len - strlen(End), End, strlen(End)) == 0);
+        Check(Count(Scratch, Len, "    #case (") == PointCnt);
+        Check(Count(Scratch, Len, "-0.000000") == 0);
+    }
+    fclose(OutFile);
+    OutFile = nullptr;
+    return 0;
+}
