@@ -26,7 +26,8 @@ void Set_Failure(const char *fmt, ...)
 void Reset_Tables()
 {
     for (CtrlRecTyp &c : CPoints) {
-        c = CtrlRecTyp();
+        c.Vpt = EndPointRecTyp();
+        c.DVpt = EndPointRecTyp();
         c.Frames = 0;
     }
     for (EndPointRecTyp &p : VPoints)
