@@ -60,11 +60,13 @@ protected:
 
     std::string At(const std::string &Name) { return Dir + "/" + Name; }
 
-    // Runs tragora in Dir with a shell argument string and standard input.
-    Outcome Tragora(const std::string &Args, const std::string &Stdin = "")
+    // Runs tragora in Dir with a shell argument string and standard input,
+    // behind the command prefix As if one is given.
+    Outcome Tragora(const std::string &Args, const std::string &Stdin = "",
+                    const std::string &As = "")
     {
         Spit(At(".stdin"), Stdin);
-        std::string Cmd = "cd '" + Dir + "' && '" TRAGORA_BIN "' " + Args +
+        std::string Cmd = "cd '" + Dir + "' && " + As + "'" TRAGORA_BIN "' " + Args +
                           " <.stdin >.stdout 2>.stderr";
         int Raw = system(Cmd.c_str());
         Outcome r;
@@ -314,15 +316,24 @@ TEST_F(CliTest, FilesThatCannotBeOpenedOrRead)
     }
 }
 
+// A file without read permission; as root, run as the unprivileged "nobody",
+// for whom root's files are as closed as they are for any user.
 TEST_F(CliTest, UnreadableInput)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    std::string As;
+    if (geteuid() == 0) {
+        As = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        ASSERT_EQ(chmod(Dir.c_str(), 0777), 0);
+    }
+    Spit(At("open.txt"), Fixture("two_points.txt"));
+    if (Tragora("open.txt open.inc", "", As).Status != 1)
+        GTEST_SKIP() << "cannot run tragora as an unprivileged user here";
     Spit(At("path.txt"), Fixture("two_points.txt"));
     ASSERT_EQ(chmod(At("path.txt").c_str(), 0), 0);
-    Outcome r = Tragora("path.txt path.inc");
+    Outcome r = Tragora("path.txt path.inc", "", As);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "Opening Input: Permission denied\n");
+    EXPECT_FALSE(Exists(At("path.inc")));
 }
 
 // Names of 254 characters work; longer ones, given or typed, are refused whole.
