@@ -60,11 +60,55 @@ bool Same_File()
     return In.st_dev == Out.st_dev && In.st_ino == Out.st_ino;
 }
 
-// Reports the failure recorded in FailText; returns the failed run's status.
-int Failed()
+// Opens the control-point file and then the include file, which must not be
+// the same file; false with FailText set when either cannot be opened.
+bool Open_Files(bool InputFits, bool OutputFits)
 {
-    fprintf(stderr, "%s\n", FailText);
-    return 0;
+    if (!InputFits) {
+        Set_Failure("Opening Input: %s", strerror(ENAMETOOLONG));
+        return false;
+    }
+    InFile = fopen(InputFileName, "r");
+    if (InFile == nullptr) {
+        Set_Failure("Opening Input: %s", strerror(errno));
+        return false;
+    }
+    if (!OutputFits) {
+        Set_Failure("Opening Output: %s", strerror(ENAMETOOLONG));
+        return false;
+    }
+    if (Same_File()) {
+        Set_Failure("Opening Output: same file as the input, which it would empty");
+        return false;
+    }
+    OutFile = fopen(OutputFileName, "w");
+    if (OutFile == nullptr) {
+        Set_Failure("Opening Output: %s", strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// Reads, generates and writes, then closes the include file; false with
+// FailText set when a stage refuses its input or a write fails.
+bool Run_Stages()
+{
+    Read_Input();
+    fclose(InFile);
+    if (FailText[0] != '\0')
+        return false;
+    Hermite3D();
+    if (FailText[0] != '\0')
+        return false;
+    Start_Output();
+    for (int16_t k = 0; k < PointCnt && FailText[0] == '\0'; k++)
+        Write_Output(VPoints[k], k);
+    End_Output();
+    if (fflush(OutFile) != 0)
+        Set_Failure("Writing Output: %s", strerror(errno));
+    if (fclose(OutFile) != 0)
+        Set_Failure("Closing Output: %s", strerror(errno));
+    return FailText[0] == '\0';
 }
 
 } // namespace
@@ -77,46 +121,9 @@ int main(int argc, char **argv)
                                : Ask_Name(InputFileName, "Enter Input Filename:");
     bool OutputFits = argc >= 3 ? Copy_Name(OutputFileName, argv[2])
                                 : Ask_Name(OutputFileName, "Enter Output filename:");
-
-    if (!InputFits) {
-        Set_Failure("Opening Input: %s", strerror(ENAMETOOLONG));
-        return Failed();
+    if (!Open_Files(InputFits, OutputFits) || !Run_Stages()) {
+        fprintf(stderr, "%s\n", FailText);
+        return 0;
     }
-    InFile = fopen(InputFileName, "r");
-    if (InFile == nullptr) {
-        Set_Failure("Opening Input: %s", strerror(errno));
-        return Failed();
-    }
-    if (!OutputFits) {
-        Set_Failure("Opening Output: %s", strerror(ENAMETOOLONG));
-        return Failed();
-    }
-    if (Same_File()) {
-        Set_Failure("Opening Output: same file as the input, which it would empty");
-        return Failed();
-    }
-    OutFile = fopen(OutputFileName, "w");
-    if (OutFile == nullptr) {
-        Set_Failure("Opening Output: %s", strerror(errno));
-        return Failed();
-    }
-
-    Read_Input();
-    fclose(InFile);
-    if (FailText[0] != '\0')
-        return Failed();
-    Hermite3D();
-    if (FailText[0] != '\0')
-        return Failed();
-    Start_Output();
-    for (int16_t k = 0; k < PointCnt && FailText[0] == '\0'; k++)
-        Write_Output(VPoints[k], k);
-    End_Output();
-    if (fflush(OutFile) != 0)
-        Set_Failure("Writing Output: %s", strerror(errno));
-    if (fclose(OutFile) != 0)
-        Set_Failure("Closing Output: %s", strerror(errno));
-    if (FailText[0] != '\0')
-        return Failed();
     return 1;
 }
