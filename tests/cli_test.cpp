@@ -85,14 +85,19 @@ std::string Fixture(const std::string &Name)
 // Whole files, byte for byte, with a silent run and status 1.
 TEST_F(CliTest, WholeFiles)
 {
-    const char *Names[] = {"two_points", "three_points", "dos_ctrlz", "last_108",
-                           "tiny_negative"};
-    for (const char *Name : Names) {
-        SCOPED_TRACE(Name);
-        std::string Expected = Fixture(std::string(Name) + ".inc");
-        if (std::string(Name) == "dos_ctrlz")
-            Expected = Fixture("three_points.inc");
-        Spit(At("path.txt"), Fixture(std::string(Name) + ".txt"));
+    // Control points and the include file they must give; the DOS file holds
+    // the three points of three_points.txt.
+    struct Case {
+        const char *Points, *Include;
+    } Cases[] = {
+        {"two_points.txt", "two_points.inc"},     {"three_points.txt", "three_points.inc"},
+        {"dos_ctrlz.txt", "three_points.inc"},    {"last_108.txt", "last_108.inc"},
+        {"tiny_negative.txt", "tiny_negative.inc"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Points);
+        std::string Expected = Fixture(c.Include);
+        Spit(At("path.txt"), Fixture(c.Points));
         Outcome r = Tragora("path.txt path.inc");
         EXPECT_EQ(r.Status, 1);
         EXPECT_EQ(r.Out, "");

@@ -101,7 +101,7 @@ bool Run_Stages()
     if (FailText[0] != '\0')
         return false;
     Start_Output();
-    for (int16_t k = 0; k < PointCnt && FailText[0] == '\0'; k++)
+    for (int16_t k = 0; k < PointCnt; k++)
         Write_Output(VPoints[k], k);
     End_Output();
     if (fflush(OutFile) != 0)

@@ -54,10 +54,6 @@ def dbl(x):
     return round_bits(x, 53, -1022)
 
 
-def frac_of_decimal(text):
-    return Fraction(text)
-
-
 def hermite(points):
     """Returns the frame positions, each an (x, y, z) of exact floats."""
     out = []
