@@ -1,37 +1,38 @@
 // Cubic Hermite interpolation between consecutive control points, sampled at
 // equal steps of the curve parameter t.
 //
-// Every formula is evaluated left to right in 80-bit extended precision
-// (long double on x86) and rounded to a float where it is stored.  The
-// positions written to the include file depend on this to the last digit,
-// and so does the number of positions per segment: t grows by repeated float
-// addition and is compared with the double 0.999999, and a segment whose t
-// falls just short of that threshold yields one position more.  The build
-// turns off floating-point contraction so that the compiler cannot fuse or
-// reorder these operations.
+// Every formula is evaluated left to right in 80-bit extended precision and
+// rounded to a float where it is stored.  The positions written to the
+// include file depend on this to the last digit, and so does the number of
+// positions per segment: t grows by repeated float addition and is compared
+// with the double 0.999999, and a segment whose t falls just short of that
+// threshold yields one position more.
+//
+// The formulas are written once, for an arithmetic type Ext: the machine's
+// long double where it is the x87 format and stores to float really round,
+// and the software SoftExt everywhere else.  The build turns off
+// floating-point contraction so that the compiler cannot fuse or reorder
+// these operations.
 #include "hermite.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
 #include "../core/records.h"
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the path arithmetic needs the 80-bit extended long double of x86");
+#include "softext.h"
 
 namespace {
 
-typedef long double Ext;
-
 // One coordinate of the curve: the four Hermite weights applied in turn.
+template <class Ext>
 float Blend(float P1, float P2, float T1, float T2, float C1, float C2, float C3, float C4)
 {
     return static_cast<float>(Ext(P1) * C1 + Ext(P2) * C2 + Ext(T1) * C3 + Ext(T2) * C4);
 }
 
-} // namespace
-
-void Hermite3D()
+// Fills VPoints from CPoints in the arithmetic Ext.
+template <class Ext> void Hermite_Path()
 {
     PointCnt = 0;
     int16_t Current = 0;
@@ -69,9 +70,9 @@ void Hermite3D()
             float C3 = static_cast<float>(Ext(t3) - Ext(2) * t2 + t);
             float C4 = static_cast<float>(Ext(t3) - t2);
             EndPointRecTyp VtempPoint(
-                Blend(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
-                Blend(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
-                Blend(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
+                Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
+                Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
+                Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
             if (!std::isfinite(VtempPoint.x) || !std::isfinite(VtempPoint.y) ||
                 !std::isfinite(VtempPoint.z)) {
                 Set_Failure("Generating Path: a position between control points %d and %d is "
@@ -94,4 +95,35 @@ void Hermite3D()
             Completed = true;
         }
     } while (!Completed);
+}
+
+} // namespace
+
+bool Native_Ext_Exact()
+{
+#if defined(TRAGORA_SOFT_EXT)
+    return false; // a build that tests the software arithmetic on x86
+#elif defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+    if (std::numeric_limits<long double>::digits != 64)
+        return false;
+    // The x87 precision control can be set to 53 or 24 bits (some runtimes
+    // start with 53); then long double arithmetic is not the x87 format's.
+    volatile long double One = 1, Tiny = std::ldexp(1.0L, -63);
+    return One + Tiny != One;
+#else
+    return false; // intermediate results are kept wider than their type
+#endif
+}
+
+void Hermite3D_Native() { Hermite_Path<long double>(); }
+
+void Hermite3D_Soft() { Hermite_Path<SoftExt>(); }
+
+void Hermite3D()
+{
+    static const bool Native = Native_Ext_Exact();
+    if (Native)
+        Hermite3D_Native();
+    else
+        Hermite3D_Soft();
 }

@@ -5,4 +5,13 @@
 // Fills VPoints and PointCnt from CPoints; on input it cannot use sets FailText.
 void Hermite3D();
 
+// True when this machine's long double is the x87 extended format with its
+// full 64-bit precision and a store to float rounds: then Hermite3D uses it,
+// otherwise the software arithmetic, which gives the same bits.
+bool Native_Ext_Exact();
+
+// Hermite3D in one arithmetic or the other, for comparing the two.
+void Hermite3D_Native();
+void Hermite3D_Soft();
+
 #endif
