@@ -1,0 +1,234 @@
+// The software extended arithmetic against the x87 hardware, operation by
+// operation, and whole paths through both arithmetics.  Where long double is
+// not the x87 format there is nothing to compare with, and the tests skip;
+// the include-file comparisons cover those machines.
+#include "path/softext.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "path/hermite.h"
+#include "stage_fixture.h"
+
+namespace {
+
+typedef long double Native;
+
+Native To_Native(const SoftExt &s)
+{
+    Native v;
+    if (s.Exp == SoftExt::InfExp)
+        v = HUGE_VALL;
+    else
+        v = std::ldexp(static_cast<Native>(s.Mant), s.Exp - 63);
+    return s.Neg ? -v : v;
+}
+
+// The hardware's number in the software type's layout.
+SoftExt From_Native(Native v)
+{
+    bool Neg = std::signbit(v);
+    v = std::fabs(v);
+    if (v == 0)
+        return SoftExt(Neg, SoftExt::MinExp, 0);
+    if (std::isinf(v))
+        return SoftExt(Neg, SoftExt::InfExp, uint64_t(1) << 63);
+    int e;
+    Native f = std::frexp(v, &e);
+    uint64_t Mant = static_cast<uint64_t>(std::ldexp(f, 64));
+    int32_t Exp = e - 1;
+    if (Exp < SoftExt::MinExp) { // a subnormal: exact in the wider exponent
+        Mant >>= SoftExt::MinExp - Exp;
+        Exp = SoftExt::MinExp;
+    }
+    return SoftExt(Neg, Exp, Mant);
+}
+
+::testing::AssertionResult Same(const SoftExt &Got, Native Want)
+{
+    SoftExt w = From_Native(Want);
+    if (Got.Neg == w.Neg && Got.Exp == w.Exp && Got.Mant == w.Mant)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "soft " << (Got.Neg ? "-" : "+") << std::hex << Got.Mant << "p" << std::dec
+           << Got.Exp << " hardware " << (w.Neg ? "-" : "+") << std::hex << w.Mant << "p"
+           << std::dec << w.Exp;
+}
+
+uint32_t Bits_Of(float f)
+{
+    uint32_t b;
+    memcpy(&b, &f, 4);
+    return b;
+}
+
+class SoftExtTest : public ::testing::Test {
+protected:
+    std::mt19937_64 Rng{20261222};
+
+    void SetUp() override
+    {
+        if (!Native_Ext_Exact())
+            GTEST_SKIP() << "long double is not the x87 extended format here";
+    }
+
+    // A finite float with uniformly random bits.
+    float Any_Float()
+    {
+        for (;;) {
+            uint32_t b = static_cast<uint32_t>(Rng());
+            float f;
+            memcpy(&f, &b, 4);
+            if (std::isfinite(f))
+                return f;
+        }
+    }
+
+    // An extended number with a random significand; the exponent from
+    // [Lo, Hi].  Low significand bits are often all ones or all zeros, to
+    // make ties and carries common.
+    SoftExt Any_Ext(int32_t Lo, int32_t Hi)
+    {
+        uint64_t Mant = Rng() | (uint64_t(1) << 63);
+        switch (Rng() % 4) {
+        case 0: Mant |= 0xFFFFFFFFu; break;
+        case 1: Mant &= ~uint64_t(0xFFFFFFFFu); break;
+        default: break;
+        }
+        int32_t Exp = Lo + static_cast<int32_t>(Rng() % static_cast<uint64_t>(Hi - Lo + 1));
+        return SoftExt((Rng() & 1) != 0, Exp, Mant);
+    }
+
+    // Checks all four operations and the comparison on one pair.
+    void Check_Ops(const SoftExt &a, const SoftExt &b)
+    {
+        Native x = To_Native(a), y = To_Native(b);
+        ASSERT_TRUE(Same(a + b, x + y)) << "+";
+        ASSERT_TRUE(Same(a - b, x - y)) << "-";
+        ASSERT_TRUE(Same(a * b, x * y)) << "*";
+        if (b.Mant != 0) {
+            ASSERT_TRUE(Same(a / b, x / y)) << "/";
+        }
+        ASSERT_EQ(a < b, x < y);
+        ASSERT_EQ(Bits_Of(static_cast<float>(a + b)), Bits_Of(static_cast<float>(x + y)));
+    }
+};
+
+TEST_F(SoftExtTest, ConversionsIn)
+{
+    for (int i = 0; i < 1000000; i++) {
+        float f = Any_Float();
+        ASSERT_TRUE(Same(SoftExt(f), f)) << f;
+        double d;
+        uint64_t b = Rng();
+        memcpy(&d, &b, 8);
+        if (std::isfinite(d)) {
+            ASSERT_TRUE(Same(SoftExt(d), d)) << d;
+        }
+    }
+    for (int i : {0, 1, -1, 2, -2, 3, 107, 32767, -32768, 1000000})
+        EXPECT_TRUE(Same(SoftExt(i), i)) << i;
+    EXPECT_TRUE(Same(SoftExt(0.999999), 0.999999)) << "the threshold";
+    EXPECT_TRUE(Same(SoftExt(-0.0f), -0.0f));
+    EXPECT_TRUE(Same(SoftExt(FLT_TRUE_MIN), FLT_TRUE_MIN));
+}
+
+// Every float passes through the extended type unchanged, and extended
+// numbers round to float as the hardware rounds them: ties, the subnormal
+// floats and the overflow to infinity included.
+TEST_F(SoftExtTest, RoundingToFloat)
+{
+    for (int i = 0; i < 1000000; i++) {
+        float f = Any_Float();
+        ASSERT_EQ(Bits_Of(static_cast<float>(SoftExt(f))), Bits_Of(f));
+        SoftExt e = Any_Ext(-160, 130);
+        ASSERT_EQ(Bits_Of(static_cast<float>(e)), Bits_Of(static_cast<float>(To_Native(e))))
+            << std::hex << e.Mant << " " << std::dec << e.Exp;
+    }
+    // Exactly half a float step, either side of the even significand, at
+    // a normal and a subnormal exponent, and at the top of the range.
+    for (int32_t Exp : {0, -130, -149, -150, 127}) {
+        for (uint64_t Mant : {0x8000008000000000u, 0x8000018000000000u, 0x8000008000000001u,
+                              0xFFFFFF8000000000u, 0xFFFFFF7FFFFFFFFFu}) {
+            SoftExt e(false, Exp, Mant);
+            EXPECT_EQ(Bits_Of(static_cast<float>(e)), Bits_Of(static_cast<float>(To_Native(e))))
+                << std::hex << Mant << " " << std::dec << Exp;
+        }
+    }
+}
+
+TEST_F(SoftExtTest, OperationsOnFloats)
+{
+    for (int i = 0; i < 1000000; i++)
+        Check_Ops(SoftExt(Any_Float()), SoftExt(Any_Float()));
+}
+
+// Full 64-bit significands: close exponents give cancellation and carries,
+// distant ones sticky bits and ties far below the last place.
+TEST_F(SoftExtTest, OperationsOnWideSignificands)
+{
+    for (int i = 0; i < 500000; i++) {
+        SoftExt a = Any_Ext(-70, 70);
+        Check_Ops(a, Any_Ext(a.Exp - 2, a.Exp + 2));
+        Check_Ops(a, Any_Ext(-200, 200));
+        // b a few units in the last place away from a: the difference cancels.
+        SoftExt b(!a.Neg, a.Exp, a.Mant - (Rng() % 5));
+        Check_Ops(a, b);
+        // b exactly half a unit in the last place of a, or just over.
+        Check_Ops(a, SoftExt(a.Neg, a.Exp - 64, uint64_t(1) << 63));
+        Check_Ops(a, SoftExt(a.Neg, a.Exp - 64, (uint64_t(1) << 63) | 1));
+    }
+}
+
+// The edges of the format: no path reaches them, but the arithmetic keeps to
+// the x87 rules there too (gradual underflow, overflow to infinity).
+TEST_F(SoftExtTest, EdgesOfTheExponentRange)
+{
+    for (int i = 0; i < 200000; i++) {
+        Check_Ops(Any_Ext(SoftExt::MinExp, SoftExt::MinExp + 70), Any_Ext(-70, 70));
+        Check_Ops(Any_Ext(-8300, -8100), Any_Ext(-8300, -8100));
+        Check_Ops(Any_Ext(8100, 8200), Any_Ext(8100, 8200));
+        Check_Ops(Any_Ext(SoftExt::MaxExp - 70, SoftExt::MaxExp), Any_Ext(-70, 70));
+    }
+    // The smallest subnormal, a subnormal that rounds up into the normals, and
+    // the largest finite number doubled.
+    SoftExt Min(false, SoftExt::MinExp, 1), Max(false, SoftExt::MaxExp, ~uint64_t(0));
+    Check_Ops(Min, SoftExt(2));
+    Check_Ops(Min, SoftExt(0.5));
+    Check_Ops(SoftExt(false, SoftExt::MinExp, ~uint64_t(0) >> 1), Min);
+    Check_Ops(Max, SoftExt(2));
+    Check_Ops(Max, Max);
+}
+
+// Whole random paths in the two arithmetics, bit for bit.
+TEST_F(SoftExtTest, RandomPathsAgree)
+{
+    std::uniform_real_distribution<float> Coord(-100, 100);
+    for (int Path = 0; Path < 300; Path++) {
+        Reset_Tables();
+        int n = 1 + static_cast<int>(Rng() % 8);
+        for (int k = 0; k < n; k++) {
+            float Scale = std::ldexp(1.0f, static_cast<int>(Rng() % 60) - 30);
+            CPoints[k] = Ctrl({Coord(Rng) * Scale, Coord(Rng), Coord(Rng) / Scale},
+                              {Coord(Rng) / Scale, Coord(Rng) * Scale, Coord(Rng)},
+                              static_cast<int16_t>(2 + Rng() % 120));
+        }
+        CtrlCnt = static_cast<int16_t>(n);
+        Hermite3D_Native();
+        int16_t Count = PointCnt;
+        EndPointRecTyp Want[MaxPoints];
+        memcpy(Want, VPoints, sizeof Want);
+        std::string Fail = FailText;
+        FailText[0] = '\0';
+        Hermite3D_Soft();
+        ASSERT_EQ(PointCnt, Count) << "path " << Path;
+        ASSERT_EQ(Fail, FailText);
+        ASSERT_EQ(memcmp(Want, VPoints, sizeof Want), 0) << "path " << Path;
+    }
+}
+
+} // namespace
