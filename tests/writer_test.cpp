@@ -1,7 +1,11 @@
 #include "output/writer.h"
 
 #include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "stage_fixture.h"
 
@@ -37,6 +41,55 @@ TEST(FormatFloat, SignedZeroTiesAndRange)
         EXPECT_STREQ(Text, c.Text) << c.Value;
     }
 }
+
+#if defined(__GLIBC__)
+// The values where a formatter goes wrong, each compared with glibc's "%f"
+// (correctly rounded, ties to even) less the sign of a value that rounds to
+// zero.  All 2^32 floats are compared by tests/format_exhaustive.cpp.
+TEST(FormatFloat, AgreesWithPrintf)
+{
+    std::vector<float> Values = {0.0f, -0.0f, FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN};
+    auto Both_Sides = [&Values](float v) {
+        for (float s : {v, -v}) {
+            Values.push_back(s);
+            Values.push_back(std::nextafter(s, 0.0f));
+            Values.push_back(std::nextafter(s, s * 2));
+        }
+    };
+    for (int e = -149; e <= 127; e++) // every power of two
+        Both_Sides(std::ldexp(1.0f, e));
+    for (int e = -10; e <= 38; e++) // powers of ten, and just below them
+        Both_Sides(std::pow(10.0f, static_cast<float>(e)));
+    for (int k = 1; k < 1 << 17; k += 2) // the ties: odd multiples of 2^-7
+        Both_Sides(std::ldexp(static_cast<float>(k), -7));
+    for (int k = 1; k < 1 << 17; k += 97) // large odd multiples of 2^-7 and 2^-8
+        for (int Shift : {7, 8})
+            Both_Sides(std::ldexp(static_cast<float>((1 << 24) - k), -Shift));
+    for (int k = 1; k <= 20; k++) // tiny values either side of 0.0000005
+        Both_Sides(static_cast<float>(k) * 1e-7f);
+    for (uint32_t Bits = 1; Bits < 0x800000; Bits = Bits * 3 + 1) { // subnormals
+        float v;
+        memcpy(&v, &Bits, 4);
+        Both_Sides(v);
+    }
+    std::mt19937 Rng(7);
+    for (int i = 0; i < 200000; i++) { // any bits at all
+        uint32_t Bits = Rng();
+        float v;
+        memcpy(&v, &Bits, 4);
+        if (std::isfinite(v))
+            Values.push_back(v);
+    }
+    for (float v : Values) {
+        char Want[MaxNumber], Got[MaxNumber];
+        snprintf(Want, sizeof Want, "%f", static_cast<double>(v));
+        if (Want[0] == '-' && strspn(Want + 1, "0.") == strlen(Want + 1))
+            memmove(Want, Want + 1, strlen(Want));
+        ASSERT_EQ(Format_Float(v, Got), static_cast<int>(strlen(Want)));
+        ASSERT_STREQ(Got, Want) << std::hexfloat << v;
+    }
+}
+#endif
 
 class WriterTest : public StageTest {
 protected:

@@ -1,72 +1,217 @@
 // The include file in the POV-Ray scene language.  A scene sets HERMITE_FRAME
 // to a frame number, includes the file and finds that frame's position in
 // HERMITE_VEC; any other frame number stops the parse with an error.
+//
+// Lines are assembled in a fixed buffer that goes to OutFile in large blocks;
+// the numbers are formatted here rather than by printf, so that every C
+// library gives the same digits, and cheaply: a path of 1000 frames is 3000
+// numbers.
 #include "writer.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
 
 namespace {
 
-// Writes one formatted line; the first failed write is recorded.
-void Put_Line(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void Put_Line(const char *fmt, ...)
+const int OutBufSize = 1 << 16;
+const int MaxLine = 512; // longer than any line written (the echo of six
+                         // numbers of up to 47 characters is the longest)
+
+char OutBuf[OutBufSize];
+int OutLen;
+
+const char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                          "25262728293031323334353637383940414243444546474849"
+                          "50515253545556575859606162636465666768697071727374"
+                          "75767778798081828384858687888990919293949596979899";
+
+// Hands the buffer to OutFile; the first failed write is recorded.
+void Flush_Buffer()
 {
-    if (FailText[0] != '\0')
-        return;
-    va_list ap;
-    va_start(ap, fmt);
-    int n = vfprintf(OutFile, fmt, ap);
-    va_end(ap);
-    if (n < 0)
+    if (OutLen > 0 && FailText[0] == '\0' &&
+        fwrite(OutBuf, 1, static_cast<size_t>(OutLen), OutFile) != static_cast<size_t>(OutLen))
         Set_Failure("Writing Output: %s", strerror(errno != 0 ? errno : EIO));
+    OutLen = 0;
+}
+
+// Room for one more line at the end of the buffer.
+char *Line_Start()
+{
+    if (OutLen > OutBufSize - MaxLine)
+        Flush_Buffer();
+    return OutBuf + OutLen;
+}
+
+// Ends a line begun at Line_Start, its last byte just before p.
+void Line_End(char *p) { OutLen = static_cast<int>(p - OutBuf); }
+
+char *Put_Text(char *p, const char *Text)
+{
+    size_t n = strlen(Text);
+    memcpy(p, Text, n);
+    return p + n;
+}
+
+// Writes v in decimal, exactly Width digits with leading zeros.
+char *Put_Fixed(char *p, uint32_t v, int Width)
+{
+    char *End = p + Width;
+    char *q = End;
+    while (q - p >= 2) {
+        q -= 2;
+        memcpy(q, DigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (q > p)
+        *--q = static_cast<char>('0' + v % 10);
+    return End;
+}
+
+// Number of decimal digits of v (at least 1).
+int Digits_Of(uint32_t v)
+{
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        n++;
+    }
+    return n;
+}
+
+char *Put_Unsigned(char *p, uint32_t v) { return Put_Fixed(p, v, Digits_Of(v)); }
+
+char *Put_Int(char *p, int v)
+{
+    if (v < 0) {
+        *p++ = '-';
+        return Put_Unsigned(p, 0u - static_cast<uint32_t>(v));
+    }
+    return Put_Unsigned(p, static_cast<uint32_t>(v));
+}
+
+// Writes the whole number m * 2^e (m < 2^24, 0 <= e <= 104) in decimal: the
+// 128-bit value is split into nine-digit groups by long division.
+char *Put_Big(char *p, uint32_t m, int e)
+{
+    uint32_t Limb[5] = {0, 0, 0, 0, 0}; // little-endian 32-bit limbs
+    uint64_t Wide = static_cast<uint64_t>(m) << (e % 32);
+    Limb[e / 32] = static_cast<uint32_t>(Wide);
+    Limb[e / 32 + 1] = static_cast<uint32_t>(Wide >> 32);
+    uint32_t Group[5];
+    int Groups = 0;
+    int Top = 4;
+    while (Top >= 0) {
+        uint64_t Rem = 0;
+        for (int i = Top; i >= 0; i--) {
+            uint64_t Cur = (Rem << 32) | Limb[i];
+            Limb[i] = static_cast<uint32_t>(Cur / 1000000000u);
+            Rem = Cur % 1000000000u;
+        }
+        Group[Groups++] = static_cast<uint32_t>(Rem);
+        while (Top >= 0 && Limb[Top] == 0)
+            Top--;
+    }
+    p = Put_Unsigned(p, Group[--Groups]);
+    while (Groups > 0)
+        p = Put_Fixed(p, Group[--Groups], 9);
+    return p;
+}
+
+// Writes v as Format_Float describes.
+char *Put_Float(char *p, float v)
+{
+    uint32_t Bits;
+    memcpy(&Bits, &v, sizeof Bits);
+    bool Neg = (Bits >> 31) != 0;
+    uint32_t Field = (Bits >> 23) & 0xFF;
+    uint32_t m = Field == 0 ? Bits & 0x7FFFFF : (Bits & 0x7FFFFF) | 0x800000;
+    int e = (Field == 0 ? 1 : static_cast<int>(Field)) - 150; // v = m * 2^e
+    if (e >= 0) { // a whole number
+        if (Neg)
+            *p++ = '-';
+        p = Put_Big(p, m, e);
+        return Put_Text(p, ".000000");
+    }
+    // N = round(|v| * 10^6), ties to even.  m * 10^6 < 2^44, so from 2^-46
+    // down every value rounds to 0.
+    uint64_t N = 0;
+    int k = -e;
+    if (k <= 45) {
+        uint64_t Scaled = static_cast<uint64_t>(m) * 1000000u;
+        N = Scaled >> k;
+        uint64_t Rest = Scaled & ((uint64_t(1) << k) - 1);
+        uint64_t Half = uint64_t(1) << (k - 1);
+        if (Rest > Half || (Rest == Half && (N & 1) != 0))
+            N++;
+    }
+    if (Neg && N != 0)
+        *p++ = '-';
+    p = Put_Unsigned(p, static_cast<uint32_t>(N / 1000000u));
+    *p++ = '.';
+    return Put_Fixed(p, static_cast<uint32_t>(N % 1000000u), 6);
 }
 
 } // namespace
 
-void Format_Float(float v, char (&Text)[MaxNumber])
+int Format_Float(float v, char (&Text)[MaxNumber])
 {
-    snprintf(Text, sizeof Text, "%f", static_cast<double>(v));
-    if (Text[0] != '-' || strspn(Text + 1, "0.") != strlen(Text + 1))
-        return;
-    memmove(Text, Text + 1, strlen(Text)); // "-0.000000" loses its sign
+    char *End = Put_Float(Text, v);
+    *End = '\0';
+    return static_cast<int>(End - Text);
 }
 
 void Start_Output()
 {
-    char X[MaxNumber], Y[MaxNumber], Z[MaxNumber];
-    char DX[MaxNumber], DY[MaxNumber], DZ[MaxNumber];
-    Put_Line("// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding "
-             "semicolons!)\n");
-    Put_Line("// Echoing %d Control Points\n", CtrlCnt);
+    OutLen = 0;
+    char *p = Line_Start();
+    p = Put_Text(p, "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding "
+                    "semicolons!)\n");
+    p = Put_Text(p, "// Echoing ");
+    p = Put_Int(p, CtrlCnt);
+    p = Put_Text(p, " Control Points\n");
+    Line_End(p);
     for (int k = 0; k < CtrlCnt; k++) {
         const CtrlRecTyp &c = CPoints[k];
-        Format_Float(c.Vpt.x, X);
-        Format_Float(c.Vpt.y, Y);
-        Format_Float(c.Vpt.z, Z);
-        Format_Float(c.DVpt.x, DX);
-        Format_Float(c.DVpt.y, DY);
-        Format_Float(c.DVpt.z, DZ);
-        Put_Line("// %s %s %s   %s %s %s   %d\n", X, Y, Z, DX, DY, DZ, c.Frames);
+        p = Line_Start();
+        p = Put_Text(p, "// ");
+        p = Put_Float(p, c.Vpt.x);
+        *p++ = ' ';
+        p = Put_Float(p, c.Vpt.y);
+        *p++ = ' ';
+        p = Put_Float(p, c.Vpt.z);
+        p = Put_Text(p, "   ");
+        p = Put_Float(p, c.DVpt.x);
+        *p++ = ' ';
+        p = Put_Float(p, c.DVpt.y);
+        *p++ = ' ';
+        p = Put_Float(p, c.DVpt.z);
+        p = Put_Text(p, "   ");
+        p = Put_Int(p, c.Frames);
+        *p++ = '\n';
+        Line_End(p);
     }
-    Put_Line("\n#switch(HERMITE_FRAME)\n");
+    p = Line_Start();
+    Line_End(Put_Text(p, "\n#switch(HERMITE_FRAME)\n"));
 }
 
 void Write_Output(const EndPointRecTyp &Point, int16_t frame)
 {
-    char X[MaxNumber], Y[MaxNumber], Z[MaxNumber];
-    Format_Float(Point.x, X);
-    Format_Float(Point.y, Y);
-    Format_Float(Point.z, Z);
-    Put_Line("    #case (%d)\n", frame);
-    Put_Line("        #declare HERMITE_VEC = <%s,%s,%s>;\n", X, Y, Z);
-    Put_Line("        #break;\n");
+    char *p = Line_Start();
+    p = Put_Text(p, "    #case (");
+    p = Put_Int(p, frame);
+    p = Put_Text(p, ")\n        #declare HERMITE_VEC = <");
+    p = Put_Float(p, Point.x);
+    *p++ = ',';
+    p = Put_Float(p, Point.y);
+    *p++ = ',';
+    p = Put_Float(p, Point.z);
+    Line_End(Put_Text(p, ">;\n        #break;\n"));
 }
 
 void End_Output()
 {
-    Put_Line("    #else\n");
-    Put_Line("        #error \"Invalid Hermite Frame\"\n");
-    Put_Line("#end // switch HERMITE_FRAME\n");
+    char *p = Line_Start();
+    Line_End(Put_Text(p, "    #else\n        #error \"Invalid Hermite Frame\"\n"
+                         "#end // switch HERMITE_FRAME\n"));
+    Flush_Buffer();
 }
