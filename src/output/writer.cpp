@@ -45,11 +45,18 @@ char *Line_Start()
 // Ends a line begun at Line_Start, its last byte just before p.
 void Line_End(char *p) { OutLen = static_cast<int>(p - OutBuf); }
 
-char *Put_Text(char *p, const char *Text)
+// Copies a string literal, its length known when compiling.
+template <size_t N> char *Put_Lit(char *p, const char (&Text)[N])
 {
-    size_t n = strlen(Text);
-    memcpy(p, Text, n);
-    return p + n;
+    memcpy(p, Text, N - 1);
+    return p + N - 1;
+}
+
+// Writes two decimal digits of v < 100.
+char *Put_Pair(char *p, uint32_t v)
+{
+    memcpy(p, DigitPairs + 2 * v, 2);
+    return p + 2;
 }
 
 // Writes v in decimal, exactly Width digits with leading zeros.
@@ -67,18 +74,21 @@ char *Put_Fixed(char *p, uint32_t v, int Width)
     return End;
 }
 
-// Number of decimal digits of v (at least 1).
-int Digits_Of(uint32_t v)
+// Writes v in decimal without leading zeros; the short numbers that make up
+// most of a path take no loop.
+inline char *Put_Unsigned(char *p, uint32_t v)
 {
-    int n = 1;
-    while (v >= 10) {
-        v /= 10;
-        n++;
+    if (v < 10) {
+        *p = static_cast<char>('0' + v);
+        return p + 1;
     }
-    return n;
+    if (v < 100)
+        return Put_Pair(p, v);
+    int n = 3;
+    for (uint32_t Limit = 1000; n < 10 && v >= Limit; Limit *= 10)
+        n++;
+    return Put_Fixed(p, v, n);
 }
-
-char *Put_Unsigned(char *p, uint32_t v) { return Put_Fixed(p, v, Digits_Of(v)); }
 
 char *Put_Int(char *p, int v)
 {
@@ -89,9 +99,17 @@ char *Put_Int(char *p, int v)
     return Put_Unsigned(p, static_cast<uint32_t>(v));
 }
 
+// Keeps the rare path out of the common one, which then needs fewer
+// registers saved on every call.
+#if defined(_MSC_VER)
+#define RARE_PATH __declspec(noinline)
+#else
+#define RARE_PATH __attribute__((noinline))
+#endif
+
 // Writes the whole number m * 2^e (m < 2^24, 0 <= e <= 104) in decimal: the
 // 128-bit value is split into nine-digit groups by long division.
-char *Put_Big(char *p, uint32_t m, int e)
+RARE_PATH char *Put_Big(char *p, uint32_t m, int e)
 {
     uint32_t Limb[5] = {0, 0, 0, 0, 0}; // little-endian 32-bit limbs
     uint64_t Wide = static_cast<uint64_t>(m) << (e % 32);
@@ -125,30 +143,38 @@ char *Put_Float(char *p, float v)
     bool Neg = (Bits >> 31) != 0;
     uint32_t Field = (Bits >> 23) & 0xFF;
     uint32_t m = Field == 0 ? Bits & 0x7FFFFF : (Bits & 0x7FFFFF) | 0x800000;
-    int e = (Field == 0 ? 1 : static_cast<int>(Field)) - 150; // v = m * 2^e
-    if (e >= 0) { // a whole number
+    int k = 150 - (Field == 0 ? 1 : static_cast<int>(Field)); // v = m / 2^k
+    if (k <= 0) { // a whole number
         if (Neg)
             *p++ = '-';
-        p = Put_Big(p, m, e);
-        return Put_Text(p, ".000000");
+        p = Put_Big(p, m, -k);
+        return Put_Lit(p, ".000000");
     }
-    // N = round(|v| * 10^6), ties to even.  m * 10^6 < 2^44, so from 2^-46
-    // down every value rounds to 0.
-    uint64_t N = 0;
-    int k = -e;
+    // The whole part is m >> k; the decimals are the rest times 10^6,
+    // rounded to nearest with ties to even.  Rest * 10^6 < 2^44, so from
+    // k = 46 on (below 2^-22) every value rounds to 0.
+    uint32_t Whole = k < 24 ? m >> k : 0;
+    uint32_t Frac = 0;
     if (k <= 45) {
-        uint64_t Scaled = static_cast<uint64_t>(m) * 1000000u;
-        N = Scaled >> k;
-        uint64_t Rest = Scaled & ((uint64_t(1) << k) - 1);
-        uint64_t Half = uint64_t(1) << (k - 1);
-        if (Rest > Half || (Rest == Half && (N & 1) != 0))
-            N++;
+        uint64_t Rest = k < 24 ? m & ((uint32_t(1) << k) - 1) : m;
+        uint64_t Scaled = Rest * 1000000u;
+        uint64_t Low = Scaled & ((uint64_t(1) << k) - 1), Half = uint64_t(1) << (k - 1);
+        Frac = static_cast<uint32_t>(Scaled >> k);
+        if (Low > Half || (Low == Half && (Frac & 1) != 0))
+            Frac++;
+        if (Frac == 1000000u) {
+            Frac = 0;
+            Whole++;
+        }
     }
-    if (Neg && N != 0)
+    if (Neg && (Whole | Frac) != 0)
         *p++ = '-';
-    p = Put_Unsigned(p, static_cast<uint32_t>(N / 1000000u));
+    p = Put_Unsigned(p, Whole);
     *p++ = '.';
-    return Put_Fixed(p, static_cast<uint32_t>(N % 1000000u), 6);
+    uint32_t High = Frac / 10000, Mid = Frac / 100 - High * 100;
+    p = Put_Pair(p, High);
+    p = Put_Pair(p, Mid);
+    return Put_Pair(p, Frac - Frac / 100 * 100);
 }
 
 } // namespace
@@ -164,54 +190,54 @@ void Start_Output()
 {
     OutLen = 0;
     char *p = Line_Start();
-    p = Put_Text(p, "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding "
+    p = Put_Lit(p, "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding "
                     "semicolons!)\n");
-    p = Put_Text(p, "// Echoing ");
+    p = Put_Lit(p, "// Echoing ");
     p = Put_Int(p, CtrlCnt);
-    p = Put_Text(p, " Control Points\n");
+    p = Put_Lit(p, " Control Points\n");
     Line_End(p);
     for (int k = 0; k < CtrlCnt; k++) {
         const CtrlRecTyp &c = CPoints[k];
         p = Line_Start();
-        p = Put_Text(p, "// ");
+        p = Put_Lit(p, "// ");
         p = Put_Float(p, c.Vpt.x);
         *p++ = ' ';
         p = Put_Float(p, c.Vpt.y);
         *p++ = ' ';
         p = Put_Float(p, c.Vpt.z);
-        p = Put_Text(p, "   ");
+        p = Put_Lit(p, "   ");
         p = Put_Float(p, c.DVpt.x);
         *p++ = ' ';
         p = Put_Float(p, c.DVpt.y);
         *p++ = ' ';
         p = Put_Float(p, c.DVpt.z);
-        p = Put_Text(p, "   ");
+        p = Put_Lit(p, "   ");
         p = Put_Int(p, c.Frames);
         *p++ = '\n';
         Line_End(p);
     }
     p = Line_Start();
-    Line_End(Put_Text(p, "\n#switch(HERMITE_FRAME)\n"));
+    Line_End(Put_Lit(p, "\n#switch(HERMITE_FRAME)\n"));
 }
 
 void Write_Output(const EndPointRecTyp &Point, int16_t frame)
 {
     char *p = Line_Start();
-    p = Put_Text(p, "    #case (");
+    p = Put_Lit(p, "    #case (");
     p = Put_Int(p, frame);
-    p = Put_Text(p, ")\n        #declare HERMITE_VEC = <");
+    p = Put_Lit(p, ")\n        #declare HERMITE_VEC = <");
     p = Put_Float(p, Point.x);
     *p++ = ',';
     p = Put_Float(p, Point.y);
     *p++ = ',';
     p = Put_Float(p, Point.z);
-    Line_End(Put_Text(p, ">;\n        #break;\n"));
+    Line_End(Put_Lit(p, ">;\n        #break;\n"));
 }
 
 void End_Output()
 {
     char *p = Line_Start();
-    Line_End(Put_Text(p, "    #else\n        #error \"Invalid Hermite Frame\"\n"
+    Line_End(Put_Lit(p, "    #else\n        #error \"Invalid Hermite Frame\"\n"
                          "#end // switch HERMITE_FRAME\n"));
     Flush_Buffer();
 }

@@ -106,9 +106,12 @@ bool Native_Ext_Exact()
 #elif defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
     if (std::numeric_limits<long double>::digits != 64)
         return false;
+#if defined(TRAGORA_SKIP_X87_PROBE)
+    return true; // instruction counts under valgrind, whose x87 has 53 bits
+#endif
     // The x87 precision control can be set to 53 or 24 bits (some runtimes
     // start with 53); then long double arithmetic is not the x87 format's.
-    volatile long double One = 1, Tiny = std::ldexp(1.0L, -63);
+    volatile long double One = 1, Tiny = 0x1p-63L;
     return One + Tiny != One;
 #else
     return false; // intermediate results are kept wider than their type
@@ -121,8 +124,7 @@ void Hermite3D_Soft() { Hermite_Path<SoftExt>(); }
 
 void Hermite3D()
 {
-    static const bool Native = Native_Ext_Exact();
-    if (Native)
+    if (Native_Ext_Exact())
         Hermite3D_Native();
     else
         Hermite3D_Soft();

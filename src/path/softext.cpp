@@ -26,13 +26,6 @@ bool IsZero(U128 a) { return a == 0; }
 U128 Shl(U128 a, int n) { return n >= 128 ? 0 : a << n; }
 U128 Shr(U128 a, int n) { return n >= 128 ? 0 : a >> n; }
 U128 Or1(U128 a) { return a | 1; }
-// Divides a by d, where High(a) < d so that the quotient fits in 64 bits.
-uint64_t DivRem(U128 a, uint64_t d, uint64_t &Rem)
-{
-    Rem = static_cast<uint64_t>(a % d);
-    return static_cast<uint64_t>(a / d);
-}
-
 #else
 
 struct U128 {
@@ -78,13 +71,17 @@ U128 Shr(U128 a, int n)
     return U128{a.Hi >> n, (a.Lo >> n) | (a.Hi << (64 - n))};
 }
 U128 Or1(U128 a) { return U128{a.Hi, a.Lo | 1}; }
-// Divides a by d, where High(a) < d, one quotient bit at a time.
+#endif
+
+// Divides a by d, where High(a) < d so that the quotient fits in 64 bits, one
+// quotient bit at a time.  It runs once per segment, and so needs no speed;
+// the compiler's 128-bit division would pull in a runtime library.
 uint64_t DivRem(U128 a, uint64_t d, uint64_t &Rem)
 {
-    uint64_t r = a.Hi, q = 0;
+    uint64_t r = High(a), q = 0, Lo = Low(a);
     for (int i = 63; i >= 0; i--) {
         bool Carry = (r >> 63) != 0;
-        r = (r << 1) | ((a.Lo >> i) & 1);
+        r = (r << 1) | ((Lo >> i) & 1);
         q <<= 1;
         if (Carry || r >= d) {
             r -= d;
@@ -94,8 +91,6 @@ uint64_t DivRem(U128 a, uint64_t d, uint64_t &Rem)
     Rem = r;
     return q;
 }
-
-#endif
 
 // Number of leading zero bits of a nonzero 64-bit number.
 int Clz64(uint64_t a)
@@ -193,10 +188,14 @@ bool Less_Magnitude(const SoftExt &a, const SoftExt &b)
     return a.Exp < b.Exp || (a.Exp == b.Exp && a.Mant < b.Mant);
 }
 
-// An exact binary number (-1)^Neg * Mant * 2^Scale as an extended number.
+// An exact binary number (-1)^Neg * Mant * 2^Scale, Mant below 2^64 and the
+// value a normal extended number, as every float, double and int is.
 SoftExt From_Exact(bool Neg, uint64_t Mant, int32_t Scale)
 {
-    return Round_Ext(Neg, Make(0, Mant), Scale);
+    if (Mant == 0)
+        return SoftExt(Neg, SoftExt::MinExp, 0);
+    int Shift = Clz64(Mant);
+    return SoftExt(Neg, Scale + 63 - Shift, Mant << Shift);
 }
 
 } // namespace
