@@ -36,6 +36,14 @@ bool Exists(const std::string &Path)
     return lstat(Path.c_str(), &st) == 0;
 }
 
+// The command that runs a foreign build (qemu-aarch64 ...) with a blank after
+// it, or nothing.
+std::string Emulator()
+{
+    const char *e = getenv("TRAGORA_EMULATOR");
+    return e != nullptr ? std::string(e) + " " : "";
+}
+
 struct Outcome {
     int Status;
     std::string Out, Err;
@@ -66,7 +74,7 @@ protected:
                     const std::string &As = "")
     {
         Spit(At(".stdin"), Stdin);
-        std::string Cmd = "cd '" + Dir + "' && " + As + "'" TRAGORA_BIN "' " + Args +
+        std::string Cmd = "cd '" + Dir + "' && " + As + Emulator() + "'" TRAGORA_BIN "' " + Args +
                           " <.stdin >.stdout 2>.stderr";
         int Raw = system(Cmd.c_str());
         Outcome r;
@@ -176,7 +184,10 @@ TEST_F(CliTest, PromptIsVisibleBeforeTheAnswer)
         dup2(FromChild[1], 1);
         close(ToChild[1]);
         close(FromChild[0]);
-        if (chdir(Dir.c_str()) == 0)
+        const char *Emu = getenv("TRAGORA_EMULATOR");
+        if (chdir(Dir.c_str()) == 0 && Emu != nullptr)
+            execlp(Emu, Emu, TRAGORA_BIN, static_cast<char *>(nullptr));
+        else if (chdir(Dir.c_str()) == 0)
             execl(TRAGORA_BIN, TRAGORA_BIN, static_cast<char *>(nullptr));
         _exit(99);
     }

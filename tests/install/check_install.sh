@@ -15,7 +15,7 @@ for f in bin/tragora share/man/man1/tragora.1; do
   [ -f "$prefix/$f" ] || { echo "missing $f"; failed=1; }
 done
 [ -x "$prefix/bin/tragora" ] || { echo "bin/tragora is not executable"; exit 1; }
-"$prefix/bin/tragora" "$points" "$prefix/path.inc"
+${TRAGORA_EMULATOR:-} "$prefix/bin/tragora" "$points" "$prefix/path.inc"
 status=$?
 [ "$status" = 1 ] || { echo "installed tragora ended with status $status"; failed=1; }
 grep -q '#switch(HERMITE_FRAME)' "$prefix/path.inc" || { echo "no include file written"; failed=1; }

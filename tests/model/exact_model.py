@@ -11,7 +11,9 @@ can compare the two byte for byte.
 usage: exact_model.py control-points.txt > expected.inc
        exact_model.py --compare path/to/tragora [control-points.txt ...]
 The second form runs tragora on each file and on a fixed set of random paths
-and fails on the first include file that differs from the model's.
+and fails on the first include file that differs from the model's.  Where
+TRAGORA_EMULATOR is set (cross builds: qemu-aarch64, wine64) tragora runs
+under it; a Windows build must end every line with CR LF.
 """
 import os
 import random
@@ -146,6 +148,7 @@ def random_path(seed):
 
 
 def compare(binary, names):
+    emulator = os.environ.get("TRAGORA_EMULATOR", "").split()
     with tempfile.TemporaryDirectory() as tmp:
         for seed in range(40):
             name = os.path.join(tmp, "random%d.txt" % seed)
@@ -154,12 +157,17 @@ def compare(binary, names):
             names.append(name)
         for name in names:
             out = os.path.join(tmp, "out.inc")
-            status = subprocess.run([binary, name, out]).returncode
+            status = subprocess.run(emulator + [binary, name, out]).returncode
             if status != 1:
                 print("%s: tragora ended with status %d" % (name, status))
                 return 1
-            with open(out) as f:
-                got = f.read()
+            with open(out, "rb") as f:
+                got = f.read().decode()
+            if binary.endswith(".exe"):
+                if got.count("\r\n") != got.count("\n"):
+                    print("%s: not every line ends with CR LF" % name)
+                    return 1
+                got = got.replace("\r\n", "\n")
             if got != include_file(read_points(name)):
                 print("%s: include file differs from the exact model" % name)
                 return 1

@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 export HOME=$work # no user configuration of POV-Ray
 
-"$tragora" "$points" path.inc
+${TRAGORA_EMULATOR:-} "$tragora" "$points" path.inc
 status=$?
 [ "$status" = 1 ] || { echo "tragora ended with status $status"; exit 1; }
 frames=$(grep -c '#case' path.inc)

@@ -26,7 +26,7 @@ render() {
 }
 for txt in "$examples"/*.txt; do
   name=$(basename "$txt" .txt)
-  "$tragora" "$txt" "$name.inc"
+  ${TRAGORA_EMULATOR:-} "$tragora" "$txt" "$name.inc"
   status=$?
   [ "$status" = 1 ] || { echo "tragora $txt: status $status"; failed=1; continue; }
   frames=$(grep -c '#case' "$name.inc")
