@@ -101,6 +101,14 @@ TEST_F(CliTest, WholeFiles)
         {"two_points.txt", "two_points.inc"},     {"three_points.txt", "three_points.inc"},
         {"dos_ctrlz.txt", "three_points.inc"},    {"last_108.txt", "last_108.inc"},
         {"tiny_negative.txt", "tiny_negative.inc"},
+        // Found by tests/model/find_precision_cases.py: each changes when the
+        // path is computed in double, or in IEEE quad, instead of extended.
+        {"precision_double_1.txt", "precision_double_1.inc"},
+        {"precision_double_2.txt", "precision_double_2.inc"},
+        {"precision_double_3.txt", "precision_double_3.inc"},
+        {"precision_quad_1.txt", "precision_quad_1.inc"},
+        {"precision_quad_2.txt", "precision_quad_2.inc"},
+        {"precision_quad_3.txt", "precision_quad_3.inc"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Points);

@@ -44,8 +44,11 @@ def round_bits(x, bits, min_exp=None):
     return sign * q * quantum
 
 
+EXT_BITS = 64  # the significand of the intermediate results
+
+
 def ext(x):
-    return round_bits(x, 64)
+    return round_bits(x, EXT_BITS)
 
 
 def flt(x):
@@ -108,7 +111,11 @@ def fmt(v):
 
 
 def read_points(name):
-    words = open(name).read().replace("\x1a", " \x1a").split("\x1a")[0].split()
+    return read_points_text(open(name).read())
+
+
+def read_points_text(text):
+    words = text.replace("\x1a", " \x1a").split("\x1a")[0].split()
     points = []
     for k in range(0, len(words), 7):
         w = words[k:k + 7]
