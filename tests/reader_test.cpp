@@ -1,5 +1,6 @@
 #include "input/reader.h"
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -78,6 +79,22 @@ TEST_F(ReaderTest, NumbersAreConvertedWithCorrectRounding)
         {"3.4028235e38", 3.4028235e38f}, // the largest float
         {"1e-50", 0.0f},                 // below the smallest float: zero
         {"1.401298464324817e-45", 1.401298464324817e-45f},
+        // Exactly halfway between 1 and the next float, and either side of it
+        // by one unit in the 25th digit or far down a long digit string.
+        {"1.000000059604644775390625", 1.0f},
+        {"1.000000059604644775390626", 1.00000012f},
+        {"1.000000059604644775390624", 1.0f},
+        {"1.00000005960464477539062500000000000000000000000000000000001", 1.00000012f},
+        // Rounded to double first, this would become 1048576.0625, a tie that
+        // goes down; the decimal itself lies above the tie.
+        {"1048576.0625000001", 1048576.125f},
+        // One below the halfway point between the largest float and 2^128.
+        {"340282356779733661637539395458142568447", FLT_MAX},
+        // Halfway between 0 and the smallest float: to even, zero; just over.
+        {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319"
+         "094181060791015625e-46",
+         0.0f},
+        {"7.0064923216240854e-46", FLT_TRUE_MIN},
         {"00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
          "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
          "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"

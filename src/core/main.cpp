@@ -7,6 +7,10 @@
 // Missing names are asked for on the console.  The exit status is 1 for a
 // complete run and 0 for a failed one; a failure is one line on stderr.
 #include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +56,24 @@ bool Ask_Name(char (&Name)[MaxName], const char *Prompt)
 
 // True when OutputFileName is the file open as InFile, under any name or
 // link: opening it for writing would empty the control points before reading.
+#if defined(_WIN32)
+// Windows has no inode numbers in stat; a file is known by its volume and
+// file index instead.
+bool Same_File()
+{
+    BY_HANDLE_FILE_INFORMATION In, Out;
+    HANDLE Input = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(InFile)));
+    HANDLE Output = CreateFileA(OutputFileName, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (Output == INVALID_HANDLE_VALUE)
+        return false;
+    bool Same = GetFileInformationByHandle(Input, &In) && GetFileInformationByHandle(Output, &Out) &&
+                In.dwVolumeSerialNumber == Out.dwVolumeSerialNumber &&
+                In.nFileIndexHigh == Out.nFileIndexHigh && In.nFileIndexLow == Out.nFileIndexLow;
+    CloseHandle(Output);
+    return Same;
+}
+#else
 bool Same_File()
 {
     struct stat In, Out;
@@ -59,6 +81,7 @@ bool Same_File()
         return false;
     return In.st_dev == Out.st_dev && In.st_ino == Out.st_ino;
 }
+#endif
 
 // Opens the control-point file and then the include file, which must not be
 // the same file; false with FailText set when either cannot be opened.

@@ -161,6 +161,10 @@ bool Convert_Field(CtrlRecTyp &tmp, int f, int Point)
                     Point, Is_Nonfinite_Word() ? "not a finite number" : "not a number");
         return false;
     }
+    // strtof rounds the exact decimal to the nearest float, ties to even, on
+    // the C libraries the tool is built with (glibc, mingw-w64's own, the
+    // Microsoft UCRT, Apple's); the tests hold it to that on every build.
+    // Going through double instead would round twice.
     float v = strtof(Token, nullptr);
     if (!std::isfinite(v)) {
         Set_Failure("Reading Input: line %ld: %s of control point %d is beyond the range of a float",
