@@ -178,6 +178,47 @@ TEST_F(CliTest, EmptyAnswerOrEndOfInputAtThePrompt)
     EXPECT_EQ(r.Err, "Opening Output: No such file or directory\n");
 }
 
+// Answers typed on a console: a CR LF line end is not part of the name, a
+// NUL byte is refused, and a console that cannot be read says so.
+TEST_F(CliTest, ConsoleAnswers)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    struct Case {
+        const char *Args;
+        std::string Stdin;
+        int Status;
+        const char *Err;
+        const char *Made; // the include file that must exist afterwards, or null
+    } Cases[] = {
+        {"", "path.txt\r\npath.inc\r\n", 1, "", "path.inc"},
+        {"path.txt", "crlf.inc\r\n", 1, "", "crlf.inc"},
+        {"path.txt", std::string("nul.inc\0x\n", 10), 0,
+         "Opening Output: the name holds a NUL byte\n", nullptr},
+        {"", std::string("path.txt\0\npath.inc\n", 19), 0,
+         "Opening Input: the name holds a NUL byte\n", nullptr},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Stdin));
+        Outcome r = Tragora(c.Args, c.Stdin);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Err, c.Err);
+        if (c.Made != nullptr) {
+            EXPECT_EQ(Slurp(At(c.Made)), Fixture("two_points.inc"));
+        }
+        EXPECT_FALSE(Exists(At("path.inc\r")));
+        EXPECT_FALSE(Exists(At("crlf.inc\r")));
+        EXPECT_FALSE(Exists(At("nul.inc")));
+    }
+
+    // Standard input a folder: the read fails, and the message says so.
+    ASSERT_EQ(mkdir(At("folder").c_str(), 0755), 0);
+    std::string Cmd = "cd '" + Dir + "' && " + Emulator() + "'" TRAGORA_BIN
+                      "' <folder >.stdout 2>.stderr";
+    int Raw = system(Cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(Raw), 0);
+    EXPECT_EQ(Slurp(At(".stderr")), "Reading Console: Is a directory\n");
+}
+
 // The prompt reaches a pipe before the program waits for its answer.
 TEST_F(CliTest, PromptIsVisibleBeforeTheAnswer)
 {
@@ -231,8 +272,13 @@ TEST_F(CliTest, PromptIsVisibleBeforeTheAnswer)
     EXPECT_EQ(Slurp(At("path.inc")), Fixture("two_points.inc"));
 }
 
+// An include file this tool wrote before, which a failed run must empty so
+// that no scene renders a stale path.
+const char OlderInclude[] = "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z "
+                            "(adding semicolons!)\n// Echoing 0 Control Points\n";
+
 // Control-point files that are refused: status 0, one line on stderr, an
-// empty include file and the control points untouched.
+// emptied include file and the control points untouched.
 TEST_F(CliTest, BadInputsAreRefused)
 {
     std::string HundredAndOne, Positions1001;
@@ -248,40 +294,44 @@ TEST_F(CliTest, BadInputsAreRefused)
         {"", "Reading Input: no control points"},
         {"  \n\n\t \n", "Reading Input: no control points"},
         {"0 0 0 1 0 0 3\n1 0 0 a 0 0 3\n",
-         "Reading Input: line 2: tangent x of control point 2 is not a number"},
-        {"0,0,0,1,0,0,3\n", "Reading Input: line 1: position x of control point 1 is not a number"},
+         "Reading Input: line 2: tangent x of control point 2 is not a number: \"a\""},
+        {"0 0 0 1 0 0 3\r\n1 0 0 a 0 0 3\r\n",
+         "Reading Input: line 2: tangent x of control point 2 is not a number: \"a\""},
+        {"0,0,0,1,0,0,3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: "
+         "\"0,0,0,1,0,0,3\"; separate the numbers with blanks, not commas"},
         {std::string("0 0 0 1 0 0 3\n1 0 \0 0 0 0 3\n", 28),
-         "Reading Input: line 2: position z of control point 2 is not a number"},
+         "Reading Input: line 2: position z of control point 2 is not a number: \"?\""},
         {"0x1p3 0 0 1 0 0 3\n",
-         "Reading Input: line 1: position x of control point 1 is not a number"},
+         "Reading Input: line 1: position x of control point 1 is not a number: \"0x1p3\""},
+        {"\xff\xfe" "0\0", "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
         {"0 0 0 1 0 0 3\n1 0 0 0", "Reading Input: line 2: control point 2 has only 4 of 7 numbers"},
         {HundredAndOne, "Reading Input: line 101: more than 100 control points"},
         {"0 0 0 1 0 0 40000\n1 0 0 0 0 0 3\n",
-         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767"},
-        {"0 0 0 1 0 0 3\n1 0 0 0 0 0 99999999999\n",
-         "Reading Input: line 2: frame count of control point 2 is outside -32768 to 32767"},
+         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
+         "\"40000\""},
         {"+nan 0 0 1 0 0 3\n1 0 0 0 0 0 3\n",
-         "Reading Input: line 1: position x of control point 1 is not a finite number"},
-        {"0 0 0 -inf 0 0 3\n1 0 0 0 0 0 3\n",
-         "Reading Input: line 1: tangent x of control point 1 is not a finite number"},
+         "Reading Input: line 1: position x of control point 1 is not a finite number: \"+nan\""},
         {"0 0 1e39 1 0 0 3\n1 0 0 0 0 0 3\n",
-         "Reading Input: line 1: position z of control point 1 is beyond the range of a float"},
-        {"0 0 0 1 0 0 0\n1 0 0 0 0 0 3\n2 0 0 0 0 0 3\n",
-         "Generating Path: control point 1 has frame count 0; a segment needs at least 1"},
+         "Reading Input: line 1: position z of control point 1 is beyond the range of a float: "
+         "\"1e39\""},
+        {"0 0 0 1 0 0 3\n\n1 0 0 1 0 0 0\n2 0 0 0 0 0 3\n3 0 0 0 0 0 3\n",
+         "Generating Path: line 3: control point 2 has frame count 0; a segment needs at least 1"},
         {"0 0 0 1 0 0 -5\n1 0 0 0 0 0 3\n2 0 0 0 0 0 3\n",
-         "Generating Path: control point 1 has frame count -5; a segment needs at least 1"},
+         "Generating Path: line 1: control point 1 has frame count -5; a segment needs at least "
+         "1"},
         {"0 0 0 1 0 0 1\n1 0 0 0 0 0 3\n",
-         "Generating Path: control point 1 has frame count 1; the last segment needs at least 2"},
-        {Positions1001,
-         "Generating Path: the path has more than 1000 positions (at control point 11)"},
-        {"0 0 0 1 0 0 3\n0 0 3e38 0 0 3e38 3\n0 0 3e38 0 0 -3e38 3\n",
-         "Generating Path: a position between control points 2 and 3 is beyond the range of a "
-         "float"},
+         "Generating Path: line 1: control point 1 has frame count 1; the last segment needs at "
+         "least 2"},
+        {Positions1001, "Generating Path: the control points ask for 1001 positions; at most 1000 fit"},
+        {"0 0 0 1 0 0 3\n0 0 3e38\n0 0 3e38 3\n0 0 3e38 0 0 -3e38 3\n",
+         "Generating Path: line 2: a position between control points 2 and 3 is beyond the range "
+         "of a float"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Message);
         Spit(At("path.txt"), c.Text);
-        Spit(At("path.inc"), "an older include file\n");
+        Spit(At("path.inc"), OlderInclude);
         Outcome r = Tragora("path.txt path.inc");
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(r.Out, "");
@@ -290,6 +340,74 @@ TEST_F(CliTest, BadInputsAreRefused)
         EXPECT_EQ(Slurp(At("path.inc")), "");
         EXPECT_EQ(Slurp(At("path.txt")), c.Text);
     }
+}
+
+// What a run leaves in the file named for the include file: a complete run
+// replaces whatever was there; a failed run empties only a file that was
+// new, empty or an include file of this tool, and leaves any other alone
+// (names given the wrong way round must not destroy the control points).
+TEST_F(CliTest, FailedRunsLeaveOtherFilesAlone)
+{
+    std::string Points = Fixture("two_points.txt");
+    std::string Include = Fixture("two_points.inc");
+    struct Case {
+        const char *Input;  // control points to read
+        const char *Before; // the include file's name holds this; null: no such file
+        const char *After;  // and afterwards this; null: the same as before
+    } Cases[] = {
+        {"good", nullptr, "include"},
+        {"good", "notes I wrote\n", "include"},
+        {"good", OlderInclude, "include"},
+        {"bad", nullptr, ""},
+        {"bad", "", ""},
+        {"bad", OlderInclude, ""},
+        {"bad", "notes I wrote\n", nullptr},
+        {"bad", "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", nullptr},
+        {"bad", "// Tragor", nullptr},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::Message() << c.Input << " over " << (c.Before ? c.Before : "none"));
+        unlink(At("out.inc").c_str());
+        if (c.Before != nullptr)
+            Spit(At("out.inc"), c.Before);
+        // A bad input: an include file, read by mistake as control points.
+        Spit(At("in.txt"), std::string(c.Input) == "good" ? Points : Include);
+        Outcome r = Tragora("in.txt out.inc");
+        EXPECT_EQ(r.Status, std::string(c.Input) == "good" ? 1 : 0);
+        std::string After = c.After == nullptr ? c.Before : c.After;
+        EXPECT_EQ(Slurp(At("out.inc")), After == "include" ? Include : After);
+    }
+}
+
+// A write that fails part-way (here at a file size limit) leaves an empty
+// include file, not the first frames of the path.
+TEST_F(CliTest, WriteFailurePartWayEmptiesTheInclude)
+{
+    Spit(At("path.txt"), Fixture("limits_1000.txt"));
+    Spit(At("path.inc"), "notes I wrote\n"); // a complete run would replace them
+    // dash counts ulimit -f in 512-byte blocks, bash in 1024: 10 or 20 KB.
+    Outcome r = Tragora("path.txt path.inc", "", "trap '' XFSZ; ulimit -f 20; ");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Writing Output: File too large\n");
+    EXPECT_EQ(Slurp(At("path.inc")), "");
+}
+
+// With standard input and error closed, no file of the run takes their
+// place: the failure message must not land in the include file.
+TEST_F(CliTest, ClosedStandardStreams)
+{
+    Spit(At("bad.txt"), "0 0 0 a 0 0 3\n");
+    std::string Cmd = "cd '" + Dir + "' && " + Emulator() + "'" TRAGORA_BIN
+                      "' bad.txt out.inc <&- 2>&-";
+    int Raw = system(Cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(Raw));
+    EXPECT_EQ(WEXITSTATUS(Raw), 0);
+    EXPECT_EQ(Slurp(At("out.inc")), "");
+    Spit(At("good.txt"), Fixture("two_points.txt"));
+    Cmd = "cd '" + Dir + "' && " + Emulator() + "'" TRAGORA_BIN "' good.txt out.inc <&- >&- 2>&-";
+    Raw = system(Cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(Raw), 1);
+    EXPECT_EQ(Slurp(At("out.inc")), Fixture("two_points.inc"));
 }
 
 // Names under which the output is the control-point file itself.
@@ -381,7 +499,7 @@ TEST_F(CliTest, LongNames)
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "Opening Output: File name too long\n");
 
-    // Typed: the whole long line is consumed, the next line answers the next prompt.
+    // Typed: a line one character too long, or far too long, is refused.
     r = Tragora("", std::string(300, 'y') + "\nout.inc\n");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "Enter Input Filename:\n\nEnter Output filename:\n\n");
@@ -390,6 +508,11 @@ TEST_F(CliTest, LongNames)
     r = Tragora(Name254, std::string(5000, 'z') + "\n");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "Opening Output: File name too long\n");
+
+    r = Tragora(Name254, Name255 + "\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Opening Output: File name too long\n");
+    EXPECT_EQ(Slurp(At(Name255.substr(0, 254))), Fixture("two_points.txt")); // never cut
 
     r = Tragora("", Name254 + "\nout.inc\n");
     EXPECT_EQ(r.Status, 1);

@@ -100,10 +100,12 @@ TEST_F(HermiteTest, FloatSteppingCounts)
         Generate();
         int Segment = c.Positions;
         EXPECT_EQ(PointCnt, Segment + (c.LastSegment ? 0 : 2));
-        EXPECT_FLOAT_EQ(VPoints[Segment - 1].x, c.FinalT);
+        EXPECT_EQ(VPoints[Segment - 1].x, c.FinalT);
     }
-    // The step past the end on the last segment of 108 frames.
-    EXPECT_FLOAT_EQ(VPoints[107].x, 0.9999989f);
+    // The last segment of 108 frames: at t = 0.9999989 the curve x = t gives
+    // x = 0.99999887 (one float below t, the exact bits), then a step past the
+    // end.
+    EXPECT_EQ(VPoints[107].x, 0x1.ffffdap-1f);
 }
 
 // The arithmetic must be that of extended precision rounded to float at each
@@ -140,17 +142,23 @@ TEST_F(HermiteTest, SegmentsWithoutAStepAreRefused)
 {
     struct Case {
         int16_t First, Second;
+        int Stored; // positions of the segments before the refused one
         const char *Message;
     } Cases[] = {
-        {0, 5, "Generating Path: control point 1 has frame count 0; a segment needs at least 1"},
-        {-3, 5,
-         "Generating Path: control point 1 has frame count -3; a segment needs at least 1"},
-        {4, 1,
-         "Generating Path: control point 2 has frame count 1; the last segment needs at least 2"},
-        {4, 0,
-         "Generating Path: control point 2 has frame count 0; the last segment needs at least 2"},
-        {4, -32768, "Generating Path: control point 2 has frame count -32768; the last segment "
-                    "needs at least 2"},
+        {0, 5, 0,
+         "Generating Path: line 10: control point 1 has frame count 0; a segment needs at least 1"},
+        {-3, 5, 0,
+         "Generating Path: line 10: control point 1 has frame count -3; a segment needs at least "
+         "1"},
+        {4, 1, 4,
+         "Generating Path: line 20: control point 2 has frame count 1; the last segment needs at "
+         "least 2"},
+        {4, 0, 4,
+         "Generating Path: line 20: control point 2 has frame count 0; the last segment needs at "
+         "least 2"},
+        {4, -32768, 4,
+         "Generating Path: line 20: control point 2 has frame count -32768; the last segment "
+         "needs at least 2"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Message);
@@ -159,7 +167,7 @@ TEST_F(HermiteTest, SegmentsWithoutAStepAreRefused)
                 Ctrl({2, 0, 0}, {1, 0, 0}, 9)});
         Hermite3D();
         EXPECT_STREQ(FailText, c.Message);
-        EXPECT_LE(PointCnt, MaxPoints);
+        EXPECT_EQ(PointCnt, c.Stored);
     }
 }
 
@@ -167,8 +175,8 @@ TEST_F(HermiteTest, SingleControlPointNeedsOneFrame)
 {
     Points({Ctrl({2, 0, 0}, {0, 0, 0}, 0)});
     Hermite3D();
-    EXPECT_STREQ(FailText,
-                 "Generating Path: control point 1 has frame count 0; a segment needs at least 1");
+    EXPECT_STREQ(FailText, "Generating Path: line 10: control point 1 has frame count 0; a "
+                           "segment needs at least 1");
 }
 
 // Fills the table with segments of the given frame counts, the last of them
@@ -177,6 +185,7 @@ void Path(std::initializer_list<int16_t> Frames)
 {
     CtrlCnt = 0;
     for (int16_t f : Frames) {
+        CtrlLine[CtrlCnt] = CtrlCnt + 1;
         CPoints[CtrlCnt] = Ctrl({float(CtrlCnt), 0, 0}, {1, 0, 0}, f);
         CtrlCnt++;
     }
@@ -193,26 +202,41 @@ TEST_F(HermiteTest, PositionTableLimit)
     Reset_Tables();
     Path({100, 100, 100, 100, 100, 100, 100, 100, 107, 91, 2, 0});
     Hermite3D();
-    EXPECT_STREQ(FailText,
-                 "Generating Path: the path has more than 1000 positions (at control point 11)");
+    EXPECT_STREQ(FailText, "Generating Path: the control points ask for 1001 positions; at most "
+                           "1000 fit");
     EXPECT_EQ(PointCnt, MaxPoints);
 
     // One segment far longer than the table ends at the table.
     Reset_Tables();
     Path({32767, 0});
     Hermite3D();
-    EXPECT_STREQ(FailText,
-                 "Generating Path: the path has more than 1000 positions (at control point 1)");
+    EXPECT_STREQ(FailText, "Generating Path: the control points ask for 32769 positions; at most "
+                           "1000 fit");
+    EXPECT_EQ(PointCnt, MaxPoints);
+
+    // Many segments of the largest frame count are counted to their end.
+    Reset_Tables();
+    Path({1, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 2, 0});
+    Hermite3D();
+    EXPECT_STREQ(FailText, "Generating Path: the control points ask for 327683 positions; at most "
+                           "1000 fit");
 }
 
 TEST_F(HermiteTest, PositionsBeyondTheFloatRangeAreRefused)
 {
-    // Halfway, the tangents push the curve a quarter beyond its ends.
-    Points({Ctrl({0, 0, 0}, {1, 0, 0}, 4), Ctrl({0, 0, FLT_MAX}, {0, 0, FLT_MAX}, 3),
-            Ctrl({0, 0, FLT_MAX}, {0, 0, -FLT_MAX}, 0)});
-    Hermite3D();
-    EXPECT_STREQ(FailText, "Generating Path: a position between control points 2 and 3 is beyond "
-                           "the range of a float");
+    // Halfway, the tangents push the curve a quarter beyond its ends, in one
+    // coordinate at a time.
+    const EndPointRecTyp Max[] = {{FLT_MAX, 0, 0}, {0, FLT_MAX, 0}, {0, 0, FLT_MAX}};
+    for (const EndPointRecTyp &m : Max) {
+        SCOPED_TRACE(testing::Message() << m.x << " " << m.y << " " << m.z);
+        Reset_Tables();
+        EndPointRecTyp Minus(-m.x, -m.y, -m.z);
+        Points({Ctrl({0, 0, 0}, {1, 0, 0}, 4), Ctrl(m, m, 3), Ctrl(m, Minus, 0)});
+        Hermite3D();
+        EXPECT_STREQ(FailText, "Generating Path: line 20: a position between control points 2 "
+                               "and 3 is beyond the range of a float");
+        EXPECT_EQ(PointCnt, 5); // the first segment, and the start of the second
+    }
 }
 
 } // namespace

@@ -45,6 +45,7 @@ TEST_F(ReaderTest, LayoutDoesNotMatter)
         "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n\x1a",
         "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\x1a garbage after the end",
         "1 2 3 4 5 6 7\r8 9 10 11 12 13 14\r",
+        "\xef\xbb\xbf" "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n", // UTF-8 byte order mark
     };
     for (const char *Text : Layouts) {
         SCOPED_TRACE(testing::PrintToString(std::string(Text)));
@@ -118,11 +119,12 @@ TEST_F(ReaderTest, NumbersAreConvertedWithCorrectRounding)
 
 TEST_F(ReaderTest, FrameCountsAtTheEdgesOfSixteenBits)
 {
-    ReadOk("0 0 0 0 0 0 -32768\n0 0 0 0 0 0 +32767\n0 0 0 0 0 0 -0\n");
-    ASSERT_EQ(CtrlCnt, 3);
+    ReadOk("0 0 0 0 0 0 -32768\n0 0 0 0 0 0 +32767\n0 0 0 0 0 0 -0\n0 0 0 0 0 0 010\n");
+    ASSERT_EQ(CtrlCnt, 4);
     EXPECT_EQ(CPoints[0].Frames, -32768);
     EXPECT_EQ(CPoints[1].Frames, 32767);
     EXPECT_EQ(CPoints[2].Frames, 0);
+    EXPECT_EQ(CPoints[3].Frames, 10); // leading zeros: decimal, never octal
 }
 
 TEST_F(ReaderTest, LongRunsOfBlanksAndTheFullTable)
@@ -154,52 +156,99 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {"", "Reading Input: no control points"},
         {" \n\t\r\n\n", "Reading Input: no control points"},
         {"\x1a" "0 0 0 1 0 0 3\n", "Reading Input: no control points"},
+        {"\xef\xbb\xbf", "Reading Input: no control points"},
         {"0 0 0 1 0 0 x\n",
-         "Reading Input: line 1: frame count of control point 1 is not a whole number"},
+         "Reading Input: line 1: frame count of control point 1 is not a whole number: \"x\""},
         {"0 0 0 1 0 0 10.0\n",
-         "Reading Input: line 1: frame count of control point 1 is not a whole number"},
+         "Reading Input: line 1: frame count of control point 1 is not a whole number: \"10.0\""},
         {"0 0 0 1 0 0 1e3\n",
-         "Reading Input: line 1: frame count of control point 1 is not a whole number"},
+         "Reading Input: line 1: frame count of control point 1 is not a whole number: \"1e3\""},
         {"0 0 0 1 0 0 3\n0 0 a 1 0 0 3\n",
-         "Reading Input: line 2: position z of control point 2 is not a number"},
+         "Reading Input: line 2: position z of control point 2 is not a number: \"a\""},
+        // Line ends: LF, CR LF and a lone CR each end one line.
+        {"0 0 0 1 0 0 3\r\n\r\n0 0 a 1 0 0 3\r\n",
+         "Reading Input: line 3: position z of control point 2 is not a number: \"a\""},
+        {"0 0 0 1 0 0 3\r\r0 0 a 1 0 0 3\r",
+         "Reading Input: line 3: position z of control point 2 is not a number: \"a\""},
+        {"0 0 0 1 0 0 3\n\r\n\r0 0 a 1 0 0 3\n",
+         "Reading Input: line 4: position z of control point 2 is not a number: \"a\""},
+        // Text encodings: UTF-8 with a byte order mark reads (see
+        // LayoutDoesNotMatter); UTF-16, with either byte order, cannot.
+        {std::string("\xff\xfe" "0\0 \0", 6),
+         "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
+        {std::string("\xfe\xff\0" "0\0 ", 6),
+         "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
+        // Commas between the numbers; the word is quoted, shortened when long.
         {"0,0 0 1 0 0 3\n",
-         "Reading Input: line 1: position x of control point 1 is not a number"},
+         "Reading Input: line 1: position x of control point 1 is not a number: \"0,0\"; "
+         "separate the numbers with blanks, not commas"},
+        {"0,0,0, 1,0,0, 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"0,0,0,\"; "
+         "separate the numbers with blanks, not commas"},
+        {"0.125,0.250,0.375,0.500,0.625 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: "
+         "\"0.125,0.250,0.375,0.500,...\"; separate the numbers with blanks, not commas"},
+        {"abcdefghijklmnopqrstuvwxy 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: "
+         "\"abcdefghijklmnopqrstuvwxy\""},
+        // A number missing in the middle shifts the ones after it.
+        {"0 0 0 1 0 0 3\n1 0 0 1 0 3\n2.5 0 0 1 0 0 3\n",
+         "Reading Input: line 3: frame count of control point 2 (which begins on line 2) is not "
+         "a whole number: \"2.5\""},
         {"0 0 0 1 0 0 3\n0 0\n0 0x1p3 0 3\n",
-         "Reading Input: line 3: tangent x of control point 2 is not a number"},
+         "Reading Input: line 3: tangent x of control point 2 (which begins on line 2) is not a "
+         "number: \"0x1p3\""},
         {std::string("0 0 0 1 \0 0 3\n", 14),
-         "Reading Input: line 1: tangent y of control point 1 is not a number"},
+         "Reading Input: line 1: tangent y of control point 1 is not a number: \"?\""},
         {"0 0 0 1 0 0 3\n0 0 0 \n 1 0 ",
          "Reading Input: line 2: control point 2 has only 5 of 7 numbers"},
         {"0 0 0 1 0 0 3\n5 0 0\x1a 1 0 0 3\n",
          "Reading Input: line 2: control point 2 has only 3 of 7 numbers"},
         {HundredAndOne, "Reading Input: line 101: more than 100 control points"},
         {"0 0 0 1 0 0 40000\n",
-         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767"},
+         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
+         "\"40000\""},
         {"0 0 0 1 0 0 -32769\n",
-         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767"},
+         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
+         "\"-32769\""},
         {"0 0 0 1 0 0 99999999999\n",
-         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767"},
+         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
+         "\"99999999999\""},
         {"0 0 0 1 0 0 99999999999999999999999999\n",
-         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767"},
+         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
+         "\"999999999999999999999999...\""},
         {"+nan 0 0 1 0 0 3\n",
-         "Reading Input: line 1: position x of control point 1 is not a finite number"},
+         "Reading Input: line 1: position x of control point 1 is not a finite number: \"+nan\""},
         {"0 0 0 -inf 0 0 3\n",
-         "Reading Input: line 1: tangent x of control point 1 is not a finite number"},
+         "Reading Input: line 1: tangent x of control point 1 is not a finite number: \"-inf\""},
         {"0 0 0 1 0 Infinity 3\n",
-         "Reading Input: line 1: tangent z of control point 1 is not a finite number"},
+         "Reading Input: line 1: tangent z of control point 1 is not a finite number: "
+         "\"Infinity\""},
         {"0 1e39 0 1 0 0 3\n",
-         "Reading Input: line 1: position y of control point 1 is beyond the range of a float"},
+         "Reading Input: line 1: position y of control point 1 is beyond the range of a float: "
+         "\"1e39\""},
         {"0 -3.5e38 0 1 0 0 3\n",
-         "Reading Input: line 1: position y of control point 1 is beyond the range of a float"},
-        {"1e 0 0 1 0 0 3\n", "Reading Input: line 1: position x of control point 1 is not a number"},
-        {". 0 0 1 0 0 3\n", "Reading Input: line 1: position x of control point 1 is not a number"},
-        {"+ 0 0 1 0 0 3\n", "Reading Input: line 1: position x of control point 1 is not a number"},
+         "Reading Input: line 1: position y of control point 1 is beyond the range of a float: "
+         "\"-3.5e38\""},
+        // Exactly halfway between the largest float and 2^128: rounds up, out.
+        {"0 340282356779733661637539395458142568448 0 1 0 0 3\n",
+         "Reading Input: line 1: position y of control point 1 is beyond the range of a float: "
+         "\"340282356779733661637539...\""},
+        {"1e 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"1e\""},
+        {". 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \".\""},
+        {"+ 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"+\""},
         {"1e+ 0 0 1 0 0 3\n",
-         "Reading Input: line 1: position x of control point 1 is not a number"},
+         "Reading Input: line 1: position x of control point 1 is not a number: \"1e+\""},
         {"1.2.3 0 0 1 0 0 3\n",
-         "Reading Input: line 1: position x of control point 1 is not a number"},
-        {"\n\n1." + std::string(MaxToken, '0') + " 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"1.2.3\""},
+        // One character over the longest number read, and far over.
+        {"\n\n1." + std::string(MaxToken - 1, '0') + " 0 0 1 0 0 3\n",
          "Reading Input: line 3: a number is longer than 4095 characters"},
+        {"1." + std::string(100000, '0') + " 0 0 1 0 0 3\n",
+         "Reading Input: line 1: a number is longer than 4095 characters"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::PrintToString(c.Text.substr(0, 60)));
@@ -208,7 +257,7 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         Read_Input();
         TearDown();
         EXPECT_STREQ(FailText, c.Message);
-        EXPECT_LE(CtrlCnt, MaxCtrl);
+        EXPECT_EQ(CtrlCnt, 0); // a refused file gives no control points at all
     }
 }
 

@@ -39,12 +39,15 @@ protected:
         rewind(InFile);
     }
 
-    // Puts these control points into the table.
+    // Puts these control points into the table, as if read from a file with
+    // control point k on line 10 k (so that a line is never a point's number).
     void Points(std::initializer_list<CtrlRecTyp> List)
     {
         CtrlCnt = 0;
-        for (const CtrlRecTyp &c : List)
+        for (const CtrlRecTyp &c : List) {
+            CtrlLine[CtrlCnt] = 10 * (CtrlCnt + 1);
             CPoints[CtrlCnt++] = c;
+        }
     }
 };
 

@@ -5,6 +5,7 @@
 
 CtrlRecTyp CPoints[MaxCtrl];
 int16_t CtrlCnt;
+long CtrlLine[MaxCtrl];
 EndPointRecTyp VPoints[MaxPoints];
 int16_t PointCnt;
 char InputFileName[MaxName];
@@ -30,6 +31,8 @@ void Reset_Tables()
         c.DVpt = EndPointRecTyp();
         c.Frames = 0;
     }
+    for (long &Line : CtrlLine)
+        Line = 0;
     for (EndPointRecTyp &p : VPoints)
         p = EndPointRecTyp();
     CtrlCnt = 0;

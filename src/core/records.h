@@ -29,6 +29,7 @@ const int MaxFail = 512;    // failure text: one line, terminator included
 
 extern CtrlRecTyp CPoints[MaxCtrl];
 extern int16_t CtrlCnt;
+extern long CtrlLine[MaxCtrl]; // line of the file on which each control point begins
 extern EndPointRecTyp VPoints[MaxPoints];
 extern int16_t PointCnt;
 extern char InputFileName[MaxName];

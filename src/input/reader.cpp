@@ -1,13 +1,16 @@
 // The control-point file: records of seven numbers separated by white space,
 // position x y z, tangent x y z and a frame count.  A record may span lines
 // or share a line with the next one.  The file is read as DOS text mode reads
-// it on every platform: a carriage return separates like any white space (so
-// CR LF line ends read as LF) and a Ctrl-Z byte ends the file.
+// it on every platform: a carriage return separates like any white space and
+// a Ctrl-Z byte ends the file.  LF, CR LF and a lone CR (old Mac files) each
+// end a line, for the line numbers of the messages.  A UTF-8 byte order mark
+// at the start (Windows Notepad writes one) is skipped.
 #include "reader.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,8 +28,14 @@ char Token[MaxToken + 1]; // the number being read, zero-terminated
 int TokenLen;
 long TokenLine; // line on which the number in Token begins
 long LineNo;    // line of the next byte
+bool AfterCR;   // the last byte was a carriage return
+unsigned char Pending[3]; // the first bytes of the file, read ahead
+int PendingLen, PendingPos;
 bool AtEnd;     // end of file, Ctrl-Z or a read error was met
 int ReadErrno;  // errno of a read error, 0 if none
+long RecordLine; // line on which the control point being read begins
+
+const int MaxShown = 24; // longest word quoted whole in a message
 
 enum TokenResult { GotToken, NoToken, TooLong, ReadError };
 
@@ -35,16 +44,37 @@ int Next_Byte()
 {
     if (AtEnd)
         return EOF;
-    int c = getc(InFile);
+    int c = PendingPos < PendingLen ? Pending[PendingPos++] : getc(InFile);
     if (c == EOF || c == 0x1A) {
         if (c == EOF && ferror(InFile))
             ReadErrno = errno != 0 ? errno : EIO;
         AtEnd = true;
         return EOF;
     }
-    if (c == '\n')
+    if (c == '\r' || (c == '\n' && !AfterCR))
         LineNo++;
+    AfterCR = c == '\r';
     return c;
+}
+
+// Looks at the first bytes of the file: skips a UTF-8 byte order mark, and
+// gives false (with the failure set) for UTF-16, whose every other byte is
+// zero and which no number reading could make sense of.  Other bytes are
+// kept in Pending for Next_Byte, so that a pipe reads as well as a file.
+bool Check_Encoding()
+{
+    PendingLen = PendingPos = 0;
+    int c;
+    while (PendingLen < 3 && (c = getc(InFile)) != EOF)
+        Pending[PendingLen++] = static_cast<unsigned char>(c);
+    const unsigned char *b = Pending;
+    if (PendingLen >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        Set_Failure("Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text");
+        return false;
+    }
+    if (PendingLen == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        PendingLen = 0;
+    return true;
 }
 
 // True for the bytes that separate numbers.
@@ -136,29 +166,50 @@ bool Is_Nonfinite_Word()
     return Starts_With(w, "inf") || Starts_With(w, "nan");
 }
 
+// Refuses field f of control point Point (from 1) for the reason Why,
+// quoting the word read: shortened when long, with bytes that cannot be shown
+// as '?', and with a hint when it holds a comma.
+void Field_Failure(int f, int Point, const char *Why)
+{
+    char Shown[MaxShown + 4];
+    int n = 0;
+    bool Comma = false;
+    for (int i = 0; i < TokenLen; i++) {
+        unsigned char c = static_cast<unsigned char>(Token[i]);
+        Comma = Comma || c == ',';
+        if (n < MaxShown || (i == MaxShown && TokenLen == MaxShown + 1))
+            Shown[n++] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    if (TokenLen > MaxShown + 1)
+        n += snprintf(Shown + n, sizeof Shown - n, "...");
+    Shown[n] = '\0';
+    char Begins[48] = "";
+    if (RecordLine != TokenLine)
+        snprintf(Begins, sizeof Begins, " (which begins on line %ld)", RecordLine);
+    Set_Failure("Reading Input: line %ld: %s of control point %d%s %s: \"%s\"%s", TokenLine,
+                FieldName[f], Point, Begins, Why, Shown,
+                Comma ? "; separate the numbers with blanks, not commas" : "");
+}
+
 // Converts Token into field f of tmp, control point number Point (from 1).
 bool Convert_Field(CtrlRecTyp &tmp, int f, int Point)
 {
-    const char *Name = FieldName[f];
     if (f == FieldCnt - 1) {
         if (!Is_Integer()) {
-            Set_Failure("Reading Input: line %ld: %s of control point %d is not a whole number",
-                        TokenLine, Name, Point);
+            Field_Failure(f, Point, "is not a whole number");
             return false;
         }
         errno = 0;
         long v = strtol(Token, nullptr, 10);
         if (errno == ERANGE || v < INT16_MIN || v > INT16_MAX) {
-            Set_Failure("Reading Input: line %ld: %s of control point %d is outside %d to %d",
-                        TokenLine, Name, Point, INT16_MIN, INT16_MAX);
+            Field_Failure(f, Point, "is outside -32768 to 32767");
             return false;
         }
         tmp.Frames = static_cast<int16_t>(v);
         return true;
     }
     if (!Is_Decimal()) {
-        Set_Failure("Reading Input: line %ld: %s of control point %d is %s", TokenLine, Name,
-                    Point, Is_Nonfinite_Word() ? "not a finite number" : "not a number");
+        Field_Failure(f, Point, Is_Nonfinite_Word() ? "is not a finite number" : "is not a number");
         return false;
     }
     // strtof rounds the exact decimal to the nearest float, ties to even, on
@@ -167,8 +218,7 @@ bool Convert_Field(CtrlRecTyp &tmp, int f, int Point)
     // Going through double instead would round twice.
     float v = strtof(Token, nullptr);
     if (!std::isfinite(v)) {
-        Set_Failure("Reading Input: line %ld: %s of control point %d is beyond the range of a float",
-                    TokenLine, Name, Point);
+        Field_Failure(f, Point, "is beyond the range of a float");
         return false;
     }
     float *Slot[FieldCnt - 1] = {&tmp.Vpt.x,  &tmp.Vpt.y,  &tmp.Vpt.z,
@@ -195,8 +245,11 @@ void Read_Input()
     CtrlCnt = 0;
     int Count = 0;
     LineNo = 1;
+    AfterCR = false;
     AtEnd = false;
     ReadErrno = 0;
+    if (!Check_Encoding())
+        return;
     for (;;) {
         TokenResult r = Read_Token();
         if (r == NoToken)
@@ -210,7 +263,7 @@ void Read_Input()
                         MaxCtrl);
             return;
         }
-        long RecordLine = TokenLine;
+        RecordLine = TokenLine;
         for (int f = 0; f < FieldCnt; f++) {
             if (f > 0 && (r = Read_Token()) != GotToken) {
                 if (r == NoToken)
@@ -224,6 +277,7 @@ void Read_Input()
             if (!Convert_Field(tmp, f, Count + 1))
                 return;
         }
+        CtrlLine[Count] = RecordLine;
         CPoints[Count++] = tmp;
     }
     if (Count == 0) {

@@ -31,10 +31,13 @@ float Blend(float P1, float P2, float T1, float T2, float C1, float C2, float C3
     return static_cast<float>(Ext(P1) * C1 + Ext(P2) * C2 + Ext(T1) * C3 + Ext(T2) * C4);
 }
 
-// Fills VPoints from CPoints in the arithmetic Ext.
+// Fills VPoints from CPoints in the arithmetic Ext.  A path longer than the
+// table is still stepped through to its end, without computing positions, so
+// that the refusal can say how many positions it asks for.
 template <class Ext> void Hermite_Path()
 {
     PointCnt = 0;
+    long Asked = 0; // positions of the path, stored or not
     int16_t Current = 0;
     int16_t Next = 1;
     bool Completed = false;
@@ -44,8 +47,9 @@ template <class Ext> void Hermite_Path()
         if (Last)
             divisor = divisor - 1;
         if (divisor < 1) {
-            Set_Failure("Generating Path: control point %d has frame count %d; %s needs at least %d",
-                        Current + 1, CPoints[Current].Frames,
+            Set_Failure("Generating Path: line %ld: control point %d has frame count %d; %s needs "
+                        "at least %d",
+                        CtrlLine[Current], Current + 1, CPoints[Current].Frames,
                         Last ? "the last segment" : "a segment", Last ? 2 : 1);
             return;
         }
@@ -57,31 +61,28 @@ template <class Ext> void Hermite_Path()
         EndPointRecTyp VtempPnt1 = CPoints[Current].DVpt;
         EndPointRecTyp VtempPnt2 = CPoints[Next].DVpt;
         do {
-            if (PointCnt == MaxPoints) {
-                Set_Failure("Generating Path: the path has more than %d positions (at control "
-                            "point %d)",
-                            MaxPoints, Current + 1);
-                return;
+            if (Asked < MaxPoints) {
+                float t2 = static_cast<float>(Ext(t) * t);
+                float t3 = static_cast<float>(Ext(t2) * t);
+                float C1 = static_cast<float>(Ext(2) * t3 - Ext(3) * t2 + Ext(1));
+                float C2 = static_cast<float>(Ext(-2) * t3 + Ext(3) * t2);
+                float C3 = static_cast<float>(Ext(t3) - Ext(2) * t2 + t);
+                float C4 = static_cast<float>(Ext(t3) - t2);
+                EndPointRecTyp VtempPoint(
+                    Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
+                    Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
+                    Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
+                if (!std::isfinite(VtempPoint.x) || !std::isfinite(VtempPoint.y) ||
+                    !std::isfinite(VtempPoint.z)) {
+                    Set_Failure("Generating Path: line %ld: a position between control points %d "
+                                "and %d is beyond the range of a float",
+                                CtrlLine[Current], Current + 1, Next + 1);
+                    return;
+                }
+                VPoints[PointCnt] = VtempPoint;
+                PointCnt++;
             }
-            float t2 = static_cast<float>(Ext(t) * t);
-            float t3 = static_cast<float>(Ext(t2) * t);
-            float C1 = static_cast<float>(Ext(2) * t3 - Ext(3) * t2 + Ext(1));
-            float C2 = static_cast<float>(Ext(-2) * t3 + Ext(3) * t2);
-            float C3 = static_cast<float>(Ext(t3) - Ext(2) * t2 + t);
-            float C4 = static_cast<float>(Ext(t3) - t2);
-            EndPointRecTyp VtempPoint(
-                Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
-                Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
-                Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
-            if (!std::isfinite(VtempPoint.x) || !std::isfinite(VtempPoint.y) ||
-                !std::isfinite(VtempPoint.z)) {
-                Set_Failure("Generating Path: a position between control points %d and %d is "
-                            "beyond the range of a float",
-                            Current + 1, Next + 1);
-                return;
-            }
-            VPoints[PointCnt] = VtempPoint;
-            PointCnt++;
+            Asked++;
             t = static_cast<float>(Ext(Delta) + t);
             if (Last)
                 Done = !(Ext(t) < Ext(Delta) + Ext(0.999999));
@@ -95,6 +96,9 @@ template <class Ext> void Hermite_Path()
             Completed = true;
         }
     } while (!Completed);
+    if (Asked > MaxPoints)
+        Set_Failure("Generating Path: the control points ask for %ld positions; at most %d fit",
+                    Asked, MaxPoints);
 }
 
 } // namespace
