@@ -61,6 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         Hermite3D();
         Check(PointCnt >= 0 && PointCnt <= MaxPoints);
         Ok = FailText[0] == '\0';
+        if (Native_Ext_Exact()) { // the software arithmetic gives the same bits
+            static EndPointRecTyp Native[MaxPoints];
+            static char NativeFail[MaxFail];
+            int16_t Count = PointCnt;
+            memcpy(Native, VPoints, sizeof Native);
+            memcpy(NativeFail, FailText, sizeof NativeFail);
+            FailText[0] = '\0';
+            Hermite3D_Soft();
+            Check(PointCnt == Count && memcmp(Native, VPoints, Count * sizeof *VPoints) == 0);
+            Check(strcmp(NativeFail, FailText) == 0);
+        }
         Check(Ok ? PointCnt >= 1 : Failure_Of("Generating Path: "));
     }
     if (Ok) {
