@@ -2,7 +2,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "stage_fixture.h"
 
@@ -114,6 +118,48 @@ TEST_F(ReaderTest, NumbersAreConvertedWithCorrectRounding)
         ASSERT_EQ(CtrlCnt, 1);
         EXPECT_EQ(CPoints[0].Vpt.x, c.Value);
         EXPECT_EQ(std::signbit(CPoints[0].Vpt.x), std::signbit(c.Value));
+    }
+}
+
+// Short decimals take a quicker road than long ones; both must give what
+// strtof gives.  Random decimals of up to 9 digits, with and without a point
+// and an exponent, 600 to a file.
+TEST_F(ReaderTest, ShortDecimalsReadAsStrtofReadsThem)
+{
+    std::mt19937 Rng(11);
+    for (int File = 0; File < 300; File++) {
+        std::string Text;
+        std::vector<std::string> Words;
+        for (int k = 0; k < MaxCtrl; k++) {
+            for (int f = 0; f < 6; f++) {
+                std::string w = Rng() % 3 == 0 ? "-" : "";
+                int Len = 1 + static_cast<int>(Rng() % 9);
+                int Dot = static_cast<int>(Rng() % (Len + 2)); // past the end: none
+                for (int d = 0; d < Len; d++) {
+                    if (d == Dot)
+                        w += '.';
+                    w += static_cast<char>('0' + Rng() % 10);
+                }
+                if (Rng() % 3 == 0)
+                    w += "e" + std::to_string(static_cast<int>(Rng() % 31) - 15);
+                Words.push_back(w);
+                Text += w + " ";
+            }
+            Text += "3\n";
+        }
+        Reset_Tables();
+        ReadOk(Text);
+        TearDown();
+        ASSERT_EQ(CtrlCnt, MaxCtrl);
+        for (int k = 0; k < MaxCtrl; k++) {
+            const float Got[] = {CPoints[k].Vpt.x,  CPoints[k].Vpt.y,  CPoints[k].Vpt.z,
+                                 CPoints[k].DVpt.x, CPoints[k].DVpt.y, CPoints[k].DVpt.z};
+            for (int f = 0; f < 6; f++) {
+                const std::string &w = Words[6 * k + f];
+                float Want = strtof(w.c_str(), nullptr);
+                ASSERT_EQ(memcmp(&Got[f], &Want, sizeof Want), 0) << w;
+            }
+        }
     }
 }
 

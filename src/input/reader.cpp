@@ -8,8 +8,10 @@
 #include "reader.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +168,56 @@ bool Is_Nonfinite_Word()
     return Starts_With(w, "inf") || Starts_With(w, "nan");
 }
 
+// Converts Token, a decimal of the grammar, to the nearest float, ties to
+// even.  Most control points are short decimals: with at most 7 significant
+// digits and a power of ten from 10^-10 to 10^10, both the digits and the
+// power are exact floats and one float multiplication or division rounds
+// the exact quotient once, correctly.  Everything else goes to strtof.
+float To_Float()
+{
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+    static const float Pow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    int i = Skip_Sign(0);
+    uint32_t Digits = 0;
+    int Sig = 0, Exp10 = 0;
+    bool Point = false;
+    for (; i < TokenLen; i++) {
+        char c = Token[i];
+        if (c == '.') {
+            Point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        if (Digits == 0 && c == '0') { // a leading zero
+            Exp10 -= Point ? 1 : 0;
+            continue;
+        }
+        if (++Sig > 7)
+            return strtof(Token, nullptr);
+        Digits = Digits * 10 + static_cast<uint32_t>(c - '0');
+        Exp10 -= Point ? 1 : 0;
+    }
+    if (i < TokenLen) { // the exponent
+        int j = Skip_Sign(i + 1);
+        if (TokenLen - j > 3)
+            return strtof(Token, nullptr);
+        int e = 0;
+        for (int k = j; k < TokenLen; k++)
+            e = e * 10 + (Token[k] - '0');
+        Exp10 += Token[i + 1] == '-' ? -e : e;
+    }
+    if (Exp10 < -10 || Exp10 > 10)
+        return strtof(Token, nullptr);
+    float v = static_cast<float>(Digits);
+    v = Exp10 >= 0 ? v * Pow10[Exp10] : v / Pow10[-Exp10];
+    return Token[0] == '-' ? -v : v;
+#else
+    return strtof(Token, nullptr); // excess precision could round twice
+#endif
+}
+
 // Refuses field f of control point Point (from 1) for the reason Why,
 // quoting the word read: shortened when long, with bytes that cannot be shown
 // as '?', and with a hint when it holds a comma.
@@ -199,9 +251,12 @@ bool Convert_Field(CtrlRecTyp &tmp, int f, int Point)
             Field_Failure(f, Point, "is not a whole number");
             return false;
         }
-        errno = 0;
-        long v = strtol(Token, nullptr, 10);
-        if (errno == ERANGE || v < INT16_MIN || v > INT16_MAX) {
+        long v = 0; // the digits, stopped once beyond the 16-bit range
+        for (int i = Skip_Sign(0); i < TokenLen && v <= 32768; i++)
+            v = v * 10 + (Token[i] - '0');
+        if (Token[0] == '-')
+            v = -v;
+        if (v < INT16_MIN || v > INT16_MAX) {
             Field_Failure(f, Point, "is outside -32768 to 32767");
             return false;
         }
@@ -216,7 +271,7 @@ bool Convert_Field(CtrlRecTyp &tmp, int f, int Point)
     // the C libraries the tool is built with (glibc, mingw-w64's own, the
     // Microsoft UCRT, Apple's); the tests hold it to that on every build.
     // Going through double instead would round twice.
-    float v = strtof(Token, nullptr);
+    float v = To_Float();
     if (!std::isfinite(v)) {
         Field_Failure(f, Point, "is beyond the range of a float");
         return false;

@@ -84,8 +84,12 @@ inline char *Put_Unsigned(char *p, uint32_t v)
     }
     if (v < 100)
         return Put_Pair(p, v);
-    int n = 3;
-    for (uint32_t Limit = 1000; n < 10 && v >= Limit; Limit *= 10)
+    if (v < 1000) { // every frame number
+        *p = static_cast<char>('0' + v / 100);
+        return Put_Pair(p + 1, v % 100);
+    }
+    int n = 4;
+    for (uint32_t Limit = 10000; n < 10 && v >= Limit; Limit *= 10)
         n++;
     return Put_Fixed(p, v, n);
 }
