@@ -178,6 +178,41 @@ TEST_F(CliTest, EmptyAnswerOrEndOfInputAtThePrompt)
     EXPECT_EQ(r.Err, "Opening Output: No such file or directory\n");
 }
 
+// Alone on the command line, --help and -h print the usage and --version the
+// version, without prompting, with the success status; anything else is a
+// file name, "./--help" included.
+TEST_F(CliTest, HelpAndVersion)
+{
+    for (const char *Arg : {"--help", "-h"}) {
+        SCOPED_TRACE(Arg);
+        Outcome r = Tragora(Arg);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Out.rfind("usage: tragora [control-point-file [include-file]]\n", 0), 0u)
+            << r.Out;
+        EXPECT_NE(r.Out.find("Exit status: 1 when the include file is written"), std::string::npos);
+        EXPECT_EQ(r.Err, "");
+    }
+    Outcome r = Tragora("--version");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "tragora 1.2\n");
+    EXPECT_EQ(r.Err, "");
+
+    // A file that is called --help, named so that it is one.
+    Spit(At("--help"), Fixture("two_points.txt"));
+    r = Tragora("./--help path.inc");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(Slurp(At("path.inc")), Fixture("two_points.inc"));
+    // With a second name, --help is the control-point file.
+    r = Tragora("--help other.inc");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(Slurp(At("other.inc")), Fixture("two_points.inc"));
+    // --version with an output prompt is a file name too.
+    r = Tragora("--versions", "x.inc\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "Enter Output filename:\n\n");
+    EXPECT_EQ(r.Err, "Opening Input: No such file or directory\n");
+}
+
 // Answers typed on a console: a CR LF line end is not part of the name, a
 // NUL byte is refused, and a console that cannot be read says so.
 TEST_F(CliTest, ConsoleAnswers)
