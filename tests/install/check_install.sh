@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks that the prefix holds
-# the program and its manual page, and that the installed program runs.
+# the program, its manual page and the examples, and that the installed
+# program runs.
 #
 # usage: check_install.sh build-directory control-points.txt
 set -u
@@ -11,7 +12,8 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "cmake --install failed"; exit 1; }
 failed=0
-for f in bin/tragora share/man/man1/tragora.1; do
+for f in bin/tragora share/man/man1/tragora.1 share/doc/tragora/examples/figure8.txt \
+    share/doc/tragora/examples/figure8.pov share/doc/tragora/examples/preview.inc; do
   [ -f "$prefix/$f" ] || { echo "missing $f"; failed=1; }
 done
 [ -x "$prefix/bin/tragora" ] || { echo "bin/tragora is not executable"; exit 1; }
@@ -19,5 +21,6 @@ ${TRAGORA_EMULATOR:-} "$prefix/bin/tragora" "$points" "$prefix/path.inc"
 status=$?
 [ "$status" = 1 ] || { echo "installed tragora ended with status $status"; failed=1; }
 grep -q '#switch(HERMITE_FRAME)' "$prefix/path.inc" || { echo "no include file written"; failed=1; }
-[ $failed = 0 ] && echo "installed bin/tragora and share/man/man1/tragora.1; the program runs"
+[ -e "$prefix/share/doc/tragora/examples/figure8.inc" ] && { echo "a rendered include file was installed"; failed=1; }
+[ $failed = 0 ] && echo "installed bin/tragora, the manual page and the examples; the program runs"
 exit $failed
