@@ -1,6 +1,7 @@
 #include "path/hermite.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "stage_fixture.h"
@@ -240,3 +241,133 @@ TEST_F(HermiteTest, PositionsBeyondTheFloatRangeAreRefused)
 }
 
 } // namespace
+
+// The rules of the animators' guide in README.md and the manual page.
+class GuideTest : public HermiteTest {};
+
+// Key point k lands on frame F1 + ... + F(k-1), exactly on its position; the
+// path has the sum of all frame counts but the last, and ends on the last
+// point.
+TEST_F(GuideTest, KeyPointsLandOnTheSumsOfTheFrameCounts)
+{
+    Points({Ctrl({0, 0, 0}, {3, 1, 0}, 12), Ctrl({5, 2, -1}, {0, 4, 4}, 7),
+            Ctrl({-3, 0.5f, 2}, {1, 1, 1}, 30), Ctrl({1, 1, 1}, {-2, 0, 2}, 17),
+            Ctrl({8, -4, 2}, {0, 0, 0}, 99)});
+    Generate();
+    EXPECT_EQ(PointCnt, 12 + 7 + 30 + 17);
+    int Frame = 0;
+    for (int k = 0; k < CtrlCnt - 1; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(VPoints[Frame].x, CPoints[k].Vpt.x);
+        EXPECT_EQ(VPoints[Frame].y, CPoints[k].Vpt.y);
+        EXPECT_EQ(VPoints[Frame].z, CPoints[k].Vpt.z);
+        Frame += CPoints[k].Frames;
+    }
+    // The last frame, total - 1, is the last point (17 - 1 steps: t reaches 1).
+    EXPECT_EQ(VPoints[PointCnt - 1].x, 8);
+    EXPECT_EQ(VPoints[PointCnt - 1].y, -4);
+    EXPECT_EQ(VPoints[PointCnt - 1].z, 2);
+}
+
+// No segment gives an extra frame up to 106 frames in the middle of a path
+// and 107 at its end; the first extra frames come at 107 and 108.
+TEST_F(GuideTest, FrameCountsWithoutAnExtraFrame)
+{
+    for (int16_t F = 1; F <= 107; F++) {
+        SCOPED_TRACE(F);
+        Reset_Tables();
+        Points({Ctrl({0, 0, 0}, {1, 0, 0}, F), Ctrl({1, 0, 0}, {1, 0, 0}, 2),
+                Ctrl({2, 0, 0}, {1, 0, 0}, 0)});
+        Generate();
+        EXPECT_EQ(PointCnt, F + 2 + (F == 107 ? 1 : 0)) << "middle";
+        Reset_Tables();
+        Points({Ctrl({0, 0, 0}, {1, 0, 0}, static_cast<int16_t>(F + 1)),
+                Ctrl({1, 0, 0}, {1, 0, 0}, 0)});
+        Generate();
+        EXPECT_EQ(PointCnt, F + 1 + (F + 1 == 108 ? 1 : 0)) << "last";
+    }
+}
+
+// The distance from each frame to the next, from frame From up to To.
+void Expect_Speed(int From, int To, float Speed)
+{
+    for (int k = From; k < To; k++) {
+        float dx = VPoints[k + 1].x - VPoints[k].x, dz = VPoints[k + 1].z - VPoints[k].z;
+        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), Speed, 2e-5f) << "frame " << k;
+    }
+}
+
+// A tangent as long as its segment gives an even speed; at a join the
+// speed on either side is the tangent over the segment's steps (its frame
+// count, one less on the last segment, which also shows its end), so it
+// changes there unless the steps agree: here from 0.40 to 0.10 a frame.
+TEST_F(GuideTest, TangentsAndFrameCountsSetTheSpeed)
+{
+    Points({Ctrl({0, 0, 0}, {4, 0, 0}, 10), Ctrl({4, 0, 0}, {4, 0, 0}, 11),
+            Ctrl({8, 0, 0}, {4, 0, 0}, 0)});
+    Generate();
+    ASSERT_EQ(PointCnt, 21);
+    Expect_Speed(0, 20, 0.4f);
+    Reset_Tables();
+    Points({Ctrl({0, 0, 0}, {4, 0, 0}, 10), Ctrl({4, 0, 0}, {4, 0, 0}, 41),
+            Ctrl({8, 0, 0}, {4, 0, 0}, 0)});
+    Generate();
+    ASSERT_EQ(PointCnt, 51);
+    Expect_Speed(0, 10, 0.4f);
+    Expect_Speed(10, 50, 0.1f);
+}
+
+// A quarter circle of radius r from two points: tangents of 4 (sqrt 2 - 1) r,
+// about 1.66 r, put the middle of the arc on the circle; the orbit example's
+// 1.57 r (pi r / 2) runs 1.5 % inside it there.
+TEST_F(GuideTest, QuarterCircleTangents)
+{
+    const float r = 10;
+    struct Case {
+        float Factor, MidRadius;
+    } Cases[] = {{1.657f, 10.0f}, {1.57f, 9.85f}};
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Factor);
+        Reset_Tables();
+        float L = c.Factor * r;
+        Points({Ctrl({r, 0, 0}, {0, 0, L}, 21), Ctrl({0, 0, r}, {-L, 0, 0}, 0)});
+        Generate();
+        EXPECT_NEAR(std::hypot(VPoints[10].x, VPoints[10].z), c.MidRadius, 0.005f);
+    }
+}
+
+// A point repeated with zero tangents and a frame count of 1 holds the path
+// still: the point is shown on two frames in a row.
+TEST_F(GuideTest, ZeroTangentsMakeAHold)
+{
+    Points({Ctrl({0, 0, 0}, {2, 0, 0}, 5), Ctrl({2, 1, 0}, {0, 0, 0}, 1),
+            Ctrl({2, 1, 0}, {0, 0, 0}, 5), Ctrl({4, 0, 0}, {2, 0, 0}, 0)});
+    Generate();
+    ASSERT_EQ(PointCnt, 11);
+    for (int k : {5, 6}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(VPoints[k].x, 2);
+        EXPECT_EQ(VPoints[k].y, 1);
+        EXPECT_EQ(VPoints[k].z, 0);
+    }
+    EXPECT_NE(VPoints[7].x, 2);
+}
+
+// A loop (examples/orbit.txt): the last point repeats the first, so the last
+// frame shows the first frame's position again; rendering frames 0 to
+// total - 2 plays it without a repeated frame, and giving the last segment
+// one frame more than the others keeps the spacing even.
+TEST_F(GuideTest, LoopsEndOnTheirFirstFrame)
+{
+    Points({Ctrl({10, 3, 0}, {0, 0, 15.7f}, 30), Ctrl({0, 3, 10}, {-15.7f, 0, 0}, 30),
+            Ctrl({-10, 3, 0}, {0, 0, -15.7f}, 30), Ctrl({0, 3, -10}, {15.7f, 0, 0}, 31),
+            Ctrl({10, 3, 0}, {0, 0, 15.7f}, 0)});
+    Generate();
+    ASSERT_EQ(PointCnt, 121);
+    EXPECT_NEAR(VPoints[120].x, VPoints[0].x, 1e-5f);
+    EXPECT_NEAR(VPoints[120].z, VPoints[0].z, 1e-5f);
+    // Frames 119 -> 0 step as far as 0 -> 1 does.
+    float Wrap = std::hypot(VPoints[0].x - VPoints[119].x, VPoints[0].z - VPoints[119].z);
+    float First = std::hypot(VPoints[1].x - VPoints[0].x, VPoints[1].z - VPoints[0].z);
+    EXPECT_NEAR(Wrap, First, 1e-4f);
+}
