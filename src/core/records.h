@@ -42,7 +42,11 @@ extern FILE *OutFile;
 extern char FailText[MaxFail];
 
 // Records the failure of a stage in FailText, printf style; the first one wins.
+#if defined(__GNUC__)
 void Set_Failure(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+#else
+void Set_Failure(const char *fmt, ...);
+#endif
 
 // Puts every table and counter back to its start-up state.
 void Reset_Tables();
