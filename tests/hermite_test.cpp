@@ -337,9 +337,19 @@ TEST_F(GuideTest, QuarterCircleTangents)
 }
 
 // A point repeated with zero tangents and a frame count of 1 holds the path
-// still: the point is shown on two frames in a row.
+// still: the point is shown on two frames in a row; a larger count holds it
+// longer.
 TEST_F(GuideTest, ZeroTangentsMakeAHold)
 {
+    Points({Ctrl({0, 0, 0}, {2, 0, 0}, 5), Ctrl({2, 1, 0}, {0, 0, 0}, 4),
+            Ctrl({2, 1, 0}, {0, 0, 0}, 5), Ctrl({4, 0, 0}, {2, 0, 0}, 0)});
+    Generate();
+    for (int k = 5; k <= 9; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(VPoints[k].x, 2, 1e-6f);
+        EXPECT_NEAR(VPoints[k].y, 1, 1e-6f);
+    }
+    Reset_Tables();
     Points({Ctrl({0, 0, 0}, {2, 0, 0}, 5), Ctrl({2, 1, 0}, {0, 0, 0}, 1),
             Ctrl({2, 1, 0}, {0, 0, 0}, 5), Ctrl({4, 0, 0}, {2, 0, 0}, 0)});
     Generate();

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The README's shell function and make rule for tragora's exit status (1 for
+# success): a good run lets the next command run, a failed one stops it.
+#
+# usage: status_recipes.sh path/to/tragora control-points.txt
+set -u
+tragora=$(realpath "$1")
+points=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failed=0
+
+# The function, as README.md gives it, with the built binary for "tragora".
+tragora() { ${TRAGORA_EMULATOR:-} "$tragora" "$@"; }
+tragora_ok() { tragora "$@"; [ $? -eq 1 ]; }
+cp "$points" good.txt
+echo "not numbers" > bad.txt
+tragora_ok good.txt good.inc && next=ran || next=stopped
+[ "$next" = ran ] || { echo "function: a good run stopped the next command"; failed=1; }
+tragora_ok bad.txt bad.inc 2>/dev/null && next=ran || next=stopped
+[ "$next" = stopped ] || { echo "function: a failed run let the next command run"; failed=1; }
+
+# The make rule.
+printf '%%.inc: %%.txt\n\ttragora $< $@; test $$? -eq 1\n' > Makefile
+cat > tragora <<SH
+#!/bin/sh
+exec ${TRAGORA_EMULATOR:-} "$tragora" "\$@"
+SH
+chmod +x tragora
+rm -f good.inc bad.inc
+PATH="$work:$PATH" make -s good.inc >/dev/null 2>&1 || { echo "make: a good run failed"; failed=1; }
+[ -s good.inc ] || { echo "make: no include file"; failed=1; }
+PATH="$work:$PATH" make -s bad.inc >/dev/null 2>&1 && { echo "make: a failed run succeeded"; failed=1; }
+[ $failed = 0 ] && echo "the shell function and the make rule see success as status 1"
+exit $failed
