@@ -223,21 +223,22 @@ TEST_F(CliTest, ConsoleAnswers)
         std::string Stdin;
         int Status;
         const char *Err;
-        const char *Made; // the include file that must exist afterwards, or null
+        std::string Made; // the include file that must exist afterwards, or ""
     } Cases[] = {
         {"", "path.txt\r\npath.inc\r\n", 1, "", "path.inc"},
         {"path.txt", "crlf.inc\r\n", 1, "", "crlf.inc"},
+        {"path.txt", std::string(250, 'c') + ".inc\r\n", 1, "", std::string(250, 'c') + ".inc"},
         {"path.txt", std::string("nul.inc\0x\n", 10), 0,
-         "Opening Output: the name holds a NUL byte\n", nullptr},
+         "Opening Output: the name holds a NUL byte\n", ""},
         {"", std::string("path.txt\0\npath.inc\n", 19), 0,
-         "Opening Input: the name holds a NUL byte\n", nullptr},
+         "Opening Input: the name holds a NUL byte\n", ""},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::PrintToString(c.Stdin));
         Outcome r = Tragora(c.Args, c.Stdin);
         EXPECT_EQ(r.Status, c.Status);
         EXPECT_EQ(r.Err, c.Err);
-        if (c.Made != nullptr) {
+        if (!c.Made.empty()) {
             EXPECT_EQ(Slurp(At(c.Made)), Fixture("two_points.inc"));
         }
         EXPECT_FALSE(Exists(At("path.inc\r")));

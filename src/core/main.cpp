@@ -77,6 +77,12 @@ NameResult Ask_Name(char (&Name)[MaxName], const char *Prompt)
     NameResult r = NameOk;
     int c;
     while ((c = getchar()) != EOF && c != '\n') {
+        if (c == '\r') { // the CR of a CR LF ends the line; any other is kept
+            int After = getchar();
+            if (After == '\n')
+                break;
+            ungetc(After, stdin);
+        }
         if (c == '\0')
             r = NameHasNul;
         else if (Len < sizeof Name - 1)
@@ -88,8 +94,6 @@ NameResult Ask_Name(char (&Name)[MaxName], const char *Prompt)
         ConsoleErrno = errno != 0 ? errno : EIO;
         r = NameUnread;
     }
-    if (c == '\n' && Len > 0 && Name[Len - 1] == '\r' && r != NameTooLong)
-        Name[--Len] = '\0';
     fputs("\n\n", stdout);
     fflush(stdout);
     return r;
@@ -117,11 +121,13 @@ bool Same_File()
 {
     BY_HANDLE_FILE_INFORMATION In, Out;
     HANDLE Input = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(InFile)));
-    HANDLE Output = CreateFileA(OutputFileName, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE Output = CreateFileA(OutputFileName, 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (Output == INVALID_HANDLE_VALUE)
         return false;
-    bool Same = GetFileInformationByHandle(Input, &In) && GetFileInformationByHandle(Output, &Out) &&
+    bool Same = GetFileInformationByHandle(Input, &In) &&
+                GetFileInformationByHandle(Output, &Out) &&
                 In.dwVolumeSerialNumber == Out.dwVolumeSerialNumber &&
                 In.nFileIndexHigh == Out.nFileIndexHigh && In.nFileIndexLow == Out.nFileIndexLow;
     CloseHandle(Output);
