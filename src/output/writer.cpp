@@ -28,6 +28,7 @@ const char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
 // Hands the buffer to OutFile; the first failed write is recorded.
 void Flush_Buffer()
 {
+    errno = 0;
     if (OutLen > 0 && FailText[0] == '\0' &&
         fwrite(OutBuf, 1, static_cast<size_t>(OutLen), OutFile) != static_cast<size_t>(OutLen))
         Set_Failure("Writing Output: %s", strerror(errno != 0 ? errno : EIO));
