@@ -8,8 +8,8 @@
 #include "reader.h"
 
 #include <cctype>
-#include <cfloat>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,13 +28,13 @@ const char *const FieldName[FieldCnt] = {
 
 char Token[MaxToken + 1]; // the number being read, zero-terminated
 int TokenLen;
-long TokenLine; // line on which the number in Token begins
-long LineNo;    // line of the next byte
-bool AfterCR;   // the last byte was a carriage return
+long TokenLine;           // line on which the number in Token begins
+long LineNo;              // line of the next byte
+bool AfterCR;             // the last byte was a carriage return
 unsigned char Pending[3]; // the first bytes of the file, read ahead
 int PendingLen, PendingPos;
-bool AtEnd;     // end of file, Ctrl-Z or a read error was met
-int ReadErrno;  // errno of a read error, 0 if none
+bool AtEnd;      // end of file, Ctrl-Z or a read error was met
+int ReadErrno;   // errno of a read error, 0 if none
 long RecordLine; // line on which the control point being read begins
 
 const int MaxShown = 24; // longest word quoted whole in a message
