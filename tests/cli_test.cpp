@@ -69,13 +69,17 @@ protected:
     std::string At(const std::string &Name) { return Dir + "/" + Name; }
 
     // Runs tragora in Dir with a shell argument string and standard input,
-    // behind the command prefix As if one is given.
+    // behind the command prefix As if one is given, with the standard
+    // streams redirected as Streams says.
     Outcome Tragora(const std::string &Args, const std::string &Stdin = "",
-                    const std::string &As = "")
+                    const std::string &As = "",
+                    const std::string &Streams = "<.stdin >.stdout 2>.stderr")
     {
         Spit(At(".stdin"), Stdin);
+        unlink(At(".stdout").c_str());
+        unlink(At(".stderr").c_str());
         std::string Cmd = "cd '" + Dir + "' && " + As + Emulator() + "'" TRAGORA_BIN "' " + Args +
-                          " <.stdin >.stdout 2>.stderr";
+                          " " + Streams;
         int Raw = system(Cmd.c_str());
         Outcome r;
         r.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
@@ -248,11 +252,9 @@ TEST_F(CliTest, ConsoleAnswers)
 
     // Standard input a folder: the read fails, and the message says so.
     ASSERT_EQ(mkdir(At("folder").c_str(), 0755), 0);
-    std::string Cmd = "cd '" + Dir + "' && " + Emulator() + "'" TRAGORA_BIN
-                      "' <folder >.stdout 2>.stderr";
-    int Raw = system(Cmd.c_str());
-    EXPECT_EQ(WEXITSTATUS(Raw), 0);
-    EXPECT_EQ(Slurp(At(".stderr")), "Reading Console: Is a directory\n");
+    Outcome r = Tragora("", "", "", "<folder >.stdout 2>.stderr");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Reading Console: Is a directory\n");
 }
 
 // The prompt reaches a pipe before the program waits for its answer.
@@ -433,16 +435,10 @@ TEST_F(CliTest, WriteFailurePartWayEmptiesTheInclude)
 TEST_F(CliTest, ClosedStandardStreams)
 {
     Spit(At("bad.txt"), "0 0 0 a 0 0 3\n");
-    std::string Cmd = "cd '" + Dir + "' && " + Emulator() + "'" TRAGORA_BIN
-                      "' bad.txt out.inc <&- 2>&-";
-    int Raw = system(Cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(Raw));
-    EXPECT_EQ(WEXITSTATUS(Raw), 0);
+    EXPECT_EQ(Tragora("bad.txt out.inc", "", "", "<&- 2>&-").Status, 0);
     EXPECT_EQ(Slurp(At("out.inc")), "");
     Spit(At("good.txt"), Fixture("two_points.txt"));
-    Cmd = "cd '" + Dir + "' && " + Emulator() + "'" TRAGORA_BIN "' good.txt out.inc <&- >&- 2>&-";
-    Raw = system(Cmd.c_str());
-    EXPECT_EQ(WEXITSTATUS(Raw), 1);
+    EXPECT_EQ(Tragora("good.txt out.inc", "", "", "<&- >&- 2>&-").Status, 1);
     EXPECT_EQ(Slurp(At("out.inc")), Fixture("two_points.inc"));
 }
 
