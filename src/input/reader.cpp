@@ -31,8 +31,8 @@ int TokenLen;
 long TokenLine;           // line on which the number in Token begins
 long LineNo;              // line of the next byte
 bool AfterCR;             // the last byte was a carriage return
-unsigned char Pending[3]; // the first bytes of the file, read ahead
-int PendingLen, PendingPos;
+unsigned char InBuf[4096]; // the file, a block at a time
+int InLen, InPos;
 bool AtEnd;      // end of file, Ctrl-Z or a read error was met
 int ReadErrno;   // errno of a read error, 0 if none
 long RecordLine; // line on which the control point being read begins
@@ -41,15 +41,28 @@ const int MaxShown = 24; // longest word quoted whole in a message
 
 enum TokenResult { GotToken, NoToken, TooLong, ReadError };
 
+// Reads the next block of the file into InBuf; false at its end or on error.
+bool Fill_Buffer()
+{
+    errno = 0;
+    InLen = static_cast<int>(fread(InBuf, 1, sizeof InBuf, InFile));
+    InPos = 0;
+    if (InLen == 0 && ferror(InFile) && ReadErrno == 0)
+        ReadErrno = errno != 0 ? errno : EIO;
+    return InLen > 0;
+}
+
 // Returns the next byte of the file, or EOF at its end, at a Ctrl-Z or on error.
 int Next_Byte()
 {
     if (AtEnd)
         return EOF;
-    int c = PendingPos < PendingLen ? Pending[PendingPos++] : getc(InFile);
-    if (c == EOF || c == 0x1A) {
-        if (c == EOF && ferror(InFile))
-            ReadErrno = errno != 0 ? errno : EIO;
+    if (InPos == InLen && !Fill_Buffer()) {
+        AtEnd = true;
+        return EOF;
+    }
+    int c = InBuf[InPos++];
+    if (c == 0x1A) {
         AtEnd = true;
         return EOF;
     }
@@ -61,21 +74,18 @@ int Next_Byte()
 
 // Looks at the first bytes of the file: skips a UTF-8 byte order mark, and
 // gives false (with the failure set) for UTF-16, whose every other byte is
-// zero and which no number reading could make sense of.  Other bytes are
-// kept in Pending for Next_Byte, so that a pipe reads as well as a file.
+// zero and which no number reading could make sense of.
 bool Check_Encoding()
 {
-    PendingLen = PendingPos = 0;
-    int c;
-    while (PendingLen < 3 && (c = getc(InFile)) != EOF)
-        Pending[PendingLen++] = static_cast<unsigned char>(c);
-    const unsigned char *b = Pending;
-    if (PendingLen >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    InLen = InPos = 0;
+    AtEnd = !Fill_Buffer();
+    const unsigned char *b = InBuf;
+    if (InLen >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
         Set_Failure("Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text");
         return false;
     }
-    if (PendingLen == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        PendingLen = 0;
+    if (InLen >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        InPos = 3;
     return true;
 }
 
