@@ -431,9 +431,13 @@ TEST_F(CliTest, WriteFailurePartWayEmptiesTheInclude)
 }
 
 // With standard input and error closed, no file of the run takes their
-// place: the failure message must not land in the include file.
+// place: the failure message must not land in the include file, and a closed
+// standard input reads as an empty answer, not as a console error.
 TEST_F(CliTest, ClosedStandardStreams)
 {
+    Outcome Closed = Tragora("", "", "", "<&- >.stdout 2>.stderr");
+    EXPECT_EQ(Closed.Status, 0);
+    EXPECT_EQ(Closed.Err, "Opening Input: No such file or directory\n");
     Spit(At("bad.txt"), "0 0 0 a 0 0 3\n");
     EXPECT_EQ(Tragora("bad.txt out.inc", "", "", "<&- 2>&-").Status, 0);
     EXPECT_EQ(Slurp(At("out.inc")), "");
