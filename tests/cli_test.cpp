@@ -545,6 +545,15 @@ TEST_F(CliTest, LongNames)
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "Opening Output: File name too long\n");
 
+    // The whole of a long typed line is read, however long: none of it is
+    // left behind in a pipe (or on a terminal, for the shell to run).
+    Spit(At(".answers"), std::string(20000, 'z') + "\nnext\n");
+    r = Tragora(Name254, "", "cat .answers | { ",
+                ">.stdout 2>.stderr; s=$?; cat >.rest; exit $s; }");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Opening Output: File name too long\n");
+    EXPECT_EQ(Slurp(At(".rest")).find('z'), std::string::npos);
+
     r = Tragora(Name254, Name255 + "\n");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "Opening Output: File name too long\n");
