@@ -13,21 +13,13 @@
 #include <vector>
 
 #include "output/writer.h"
+#include "printf_reference.h"
 
 namespace {
 
 std::atomic<uint64_t> Mismatches{0};
 std::atomic<uint32_t> NextBlock{0};
 const uint32_t BlockBits = 20; // 4096 blocks of 2^20 patterns
-
-// What the writer must print: "%f" of the value widened to double, without
-// the sign of a value that rounds to zero.
-void Reference(float v, char (&Text)[MaxNumber])
-{
-    snprintf(Text, sizeof Text, "%f", static_cast<double>(v));
-    if (Text[0] == '-' && strspn(Text + 1, "0.") == strlen(Text + 1))
-        memmove(Text, Text + 1, strlen(Text));
-}
 
 void Worker()
 {
@@ -42,7 +34,7 @@ void Worker()
             memcpy(&v, &Bits, 4);
             if (!std::isfinite(v))
                 continue;
-            Reference(v, Want);
+            Printf_Reference(v, Want);
             Format_Float(v, Got);
             if (strcmp(Want, Got) != 0 && Mismatches++ < 20)
                 fprintf(stderr, "0x%08" PRIx32 ": printf %s, writer %s\n", Bits, Want, Got);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "printf_reference.h"
 #include "stage_fixture.h"
 
 namespace {
@@ -82,9 +83,7 @@ TEST(FormatFloat, AgreesWithPrintf)
     }
     for (float v : Values) {
         char Want[MaxNumber], Got[MaxNumber];
-        snprintf(Want, sizeof Want, "%f", static_cast<double>(v));
-        if (Want[0] == '-' && strspn(Want + 1, "0.") == strlen(Want + 1))
-            memmove(Want, Want + 1, strlen(Want));
+        Printf_Reference(v, Want);
         ASSERT_EQ(Format_Float(v, Got), static_cast<int>(strlen(Want)));
         ASSERT_STREQ(Got, Want) << std::hexfloat << v;
     }

@@ -182,7 +182,11 @@ bool Is_Nonfinite_Word()
 // even.  Most control points are short decimals: with at most 7 significant
 // digits and a power of ten from 10^-10 to 10^10, both the digits and the
 // power are exact floats and one float multiplication or division rounds
-// the exact quotient once, correctly.  Everything else goes to strtof.
+// the exact quotient once, correctly.  Everything else goes to strtof, which
+// rounds the exact decimal to the nearest float, ties to even, on the C
+// libraries the tool is built with (glibc, mingw-w64's own, the Microsoft
+// UCRT, Apple's); the tests hold it to that on every build.  Going through
+// double instead would round twice.
 float To_Float()
 {
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
@@ -277,10 +281,6 @@ bool Convert_Field(CtrlRecTyp &tmp, int f, int Point)
         Field_Failure(f, Point, Is_Nonfinite_Word() ? "is not a finite number" : "is not a number");
         return false;
     }
-    // strtof rounds the exact decimal to the nearest float, ties to even, on
-    // the C libraries the tool is built with (glibc, mingw-w64's own, the
-    // Microsoft UCRT, Apple's); the tests hold it to that on every build.
-    // Going through double instead would round twice.
     float v = To_Float();
     if (!std::isfinite(v)) {
         Field_Failure(f, Point, "is beyond the range of a float");

@@ -67,7 +67,7 @@ char *Put_Fixed(char *p, uint32_t v, int Width)
     char *q = End;
     while (q - p >= 2) {
         q -= 2;
-        memcpy(q, DigitPairs + 2 * (v % 100), 2);
+        Put_Pair(q, v % 100);
         v /= 100;
     }
     if (q > p)
@@ -176,6 +176,8 @@ char *Put_Float(char *p, float v)
         *p++ = '-';
     p = Put_Unsigned(p, Whole);
     *p++ = '.';
+    // The six decimals as three pairs, spelled out: Put_Fixed's loop here
+    // costs a seventh of a whole run's instructions.
     uint32_t High = Frac / 10000, Mid = Frac / 100 - High * 100;
     p = Put_Pair(p, High);
     p = Put_Pair(p, Mid);
