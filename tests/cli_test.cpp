@@ -348,8 +348,13 @@ TEST_F(CliTest, BadInputsAreRefused)
         {"0 0 0 1 0 0 40000\n1 0 0 0 0 0 3\n",
          "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
          "\"40000\""},
+        {"0 0 0 1 0 0 3\n1 0 0 0 0 0 99999999999\n",
+         "Reading Input: line 2: frame count of control point 2 is outside -32768 to 32767: "
+         "\"99999999999\""},
         {"+nan 0 0 1 0 0 3\n1 0 0 0 0 0 3\n",
          "Reading Input: line 1: position x of control point 1 is not a finite number: \"+nan\""},
+        {"0 0 0 -inf 0 0 3\n1 0 0 0 0 0 3\n",
+         "Reading Input: line 1: tangent x of control point 1 is not a finite number: \"-inf\""},
         {"0 0 1e39 1 0 0 3\n1 0 0 0 0 0 3\n",
          "Reading Input: line 1: position z of control point 1 is beyond the range of a float: "
          "\"1e39\""},
