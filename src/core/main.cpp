@@ -31,6 +31,7 @@
 #include "../input/reader.h"
 #include "../output/writer.h"
 #include "../path/hermite.h"
+#include "console.h"
 #include "records.h"
 
 namespace {
@@ -46,7 +47,7 @@ const char Usage[] = "usage: tragora [control-point-file [include-file]]\n"
                      "(one line on standard error says why).  See man tragora.\n";
 
 // What became of reading a file name.
-enum NameResult { NameOk, NameTooLong, NameHasNul, NameUnread };
+enum NameResult { NameOk, NameTooLong, NameHasNul, NameUnread, NameForeign };
 
 NameResult InputName, OutputName;
 int ConsoleErrno; // errno of a failed read of the console
@@ -99,6 +100,27 @@ NameResult Ask_Name(char (&Name)[MaxName], const char *Prompt)
     return r;
 }
 
+// Asks for a name: an answer typed in a Windows console is read as text by
+// Console_Read_Name, any other standard input as bytes by Ask_Name.
+NameResult Typed_Name(char (&Name)[MaxName], const char *Prompt)
+{
+    if (!Console_Input())
+        return Ask_Name(Name, Prompt);
+    memset(Name, 0, sizeof Name);
+    fputs(Prompt, stdout);
+    fflush(stdout);
+    TypedResult t = Console_Read_Name(Name, sizeof Name);
+    fputs("\n\n", stdout);
+    fflush(stdout);
+    if (t == TypedUnread)
+        ConsoleErrno = EIO;
+    return t == TypedOk        ? NameOk
+           : t == TypedTooLong ? NameTooLong
+           : t == TypedHasNul  ? NameHasNul
+           : t == TypedForeign ? NameForeign
+                               : NameUnread;
+}
+
 // Gives a refused name its failure, under What ("Opening Input" ...); true
 // when the name can be used.
 bool Name_Usable(NameResult r, const char *What)
@@ -109,6 +131,10 @@ bool Name_Usable(NameResult r, const char *What)
         Set_Failure("%s: the name holds a NUL byte", What);
     else if (r == NameUnread)
         Set_Failure("Reading Console: %s", strerror(ConsoleErrno));
+    else if (r == NameForeign)
+        Set_Failure("%s: the name has characters outside the code page of file names; "
+                    "Windows 10 version 1903 or later takes any name",
+                    What);
     return r == NameOk;
 }
 
@@ -263,6 +289,14 @@ void Open_Standard_Streams()
 #endif
 }
 
+// Ends a run with Status, after the console's closing line where the run
+// has a console window of its own.
+int Finish(int Status)
+{
+    Console_Finish(Status == 1, OutputFileName);
+    return Status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -278,18 +312,22 @@ int main(int argc, char **argv)
     }
     CtrlCnt = 0;
     PointCnt = 0;
+    if (!Command_Line_Fits()) {
+        fprintf(stderr, "%s\n", FailText);
+        return Finish(0);
+    }
     InputName = argc >= 2 ? Copy_Name(InputFileName, argv[1])
-                          : Ask_Name(InputFileName, "Enter Input Filename:");
+                          : Typed_Name(InputFileName, "Enter Input Filename:");
     OutputName = argc >= 3 ? Copy_Name(OutputFileName, argv[2])
-                           : Ask_Name(OutputFileName, "Enter Output filename:");
+                           : Typed_Name(OutputFileName, "Enter Output filename:");
     if (!Open_Files()) {
         fprintf(stderr, "%s\n", FailText);
-        return 0;
+        return Finish(0);
     }
     if (!Run_Stages()) {
         Abandon_Output();
         fprintf(stderr, "%s\n", FailText);
-        return 0;
+        return Finish(0);
     }
-    return 1;
+    return Finish(1);
 }

@@ -1,0 +1,190 @@
+// The Windows console; see console.h.  Only the two decisions, Typed_Span and
+// Must_Wait, are the same everywhere, so that they are tested on every build.
+#include "console.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+#include <cwchar>
+
+#include "records.h"
+
+TypedSpan Typed_Span(const wchar_t *Line, size_t Len)
+{
+    for (size_t i = 0; i < Len; i++)
+        if (Line[i] == L'\x1a')
+            Len = i;
+    if (Len > 0 && Line[Len - 1] == L'\n')
+        Len--;
+    if (Len > 0 && Line[Len - 1] == L'\r')
+        Len--;
+    TypedSpan s = {0, Len, false};
+    if (Len >= 2 && Line[0] == L'"' && Line[Len - 1] == L'"')
+        s = {1, Len - 2, false};
+    for (size_t i = s.Start; i < s.Start + s.Len; i++)
+        if (Line[i] == L'\0')
+            s.HasNul = true;
+    return s;
+}
+
+bool Must_Wait(unsigned long ConsoleProcesses, bool InputIsConsole, bool UnderWine)
+{
+    return ConsoleProcesses == 1 && InputIsConsole && !UnderWine;
+}
+
+#if defined(_WIN32)
+
+namespace {
+
+// The longest console line kept: a name of MaxName - 1 bytes has at most as
+// many UTF-16 characters, with two quotes and CR LF around it.
+const int MaxLine = MaxName + 4;
+
+// The console handle of standard input, or nullptr when it is not a console.
+HANDLE Console_In()
+{
+    HANDLE In = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD Mode;
+    return In != nullptr && In != INVALID_HANDLE_VALUE && GetConsoleMode(In, &Mode) ? In : nullptr;
+}
+
+// Reads a whole line from the console, keeping its first Size characters in
+// Line; Len is how many the line had, up to Size + 1 for a longer one.
+bool Read_Line(HANDLE In, wchar_t *Line, size_t Size, size_t &Len)
+{
+    Len = 0;
+    wchar_t Chunk[128];
+    DWORD Got;
+    do {
+        if (!ReadConsoleW(In, Chunk, sizeof Chunk / sizeof Chunk[0], &Got, nullptr))
+            return false;
+        for (DWORD i = 0; i < Got && Len <= Size; i++, Len++)
+            if (Len < Size)
+                Line[Len] = Chunk[i];
+    } while (Got > 0 && Chunk[Got - 1] != L'\n');
+    return true;
+}
+
+// True when wine runs this program (its ntdll has wine's own export).
+bool Under_Wine()
+{
+    HMODULE Ntdll = GetModuleHandleW(L"ntdll.dll");
+    return Ntdll != nullptr && GetProcAddress(Ntdll, "wine_get_version") != nullptr;
+}
+
+// Writes Text on the console's screen.
+void Write_Console(const wchar_t *Text)
+{
+    HANDLE Out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (Out == INVALID_HANDLE_VALUE)
+        return;
+    DWORD Written;
+    WriteConsoleW(Out, Text, static_cast<DWORD>(wcslen(Text)), &Written, nullptr);
+    CloseHandle(Out);
+}
+
+} // namespace
+
+bool Console_Input()
+{
+    return Console_In() != nullptr;
+}
+
+TypedResult Console_Read_Name(char *Name, size_t Size)
+{
+    wchar_t Line[MaxLine];
+    size_t Len;
+    if (!Read_Line(Console_In(), Line, MaxLine, Len))
+        return TypedUnread;
+    if (Len > MaxLine)
+        return TypedTooLong;
+    TypedSpan s = Typed_Span(Line, Len);
+    if (s.HasNul)
+        return TypedHasNul;
+    Name[0] = '\0';
+    if (s.Len == 0)
+        return TypedOk;
+    // WideCharToMultiByte takes neither a lost-character flag nor best fit
+    // for UTF-8, where only a lone surrogate cannot be converted.
+    UINT Cp = GetACP();
+    BOOL Lost = FALSE;
+    DWORD Flags = Cp == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL *LostFlag = Cp == CP_UTF8 ? nullptr : &Lost;
+    int n = WideCharToMultiByte(Cp, Flags, Line + s.Start, static_cast<int>(s.Len), nullptr, 0,
+                                nullptr, LostFlag);
+    if (n == 0 || Lost)
+        return TypedForeign;
+    if (static_cast<size_t>(n) >= Size)
+        return TypedTooLong;
+    WideCharToMultiByte(Cp, Flags, Line + s.Start, static_cast<int>(s.Len), Name, n, nullptr,
+                        LostFlag);
+    Name[n] = '\0';
+    return TypedOk;
+}
+
+bool Command_Line_Fits()
+{
+    UINT Cp = GetACP();
+    if (Cp == CP_UTF8)
+        return true;
+    BOOL Lost = FALSE;
+    int n = WideCharToMultiByte(Cp, WC_NO_BEST_FIT_CHARS, GetCommandLineW(), -1, nullptr, 0,
+                                nullptr, &Lost);
+    if (n != 0 && !Lost)
+        return true;
+    Set_Failure("Reading Command Line: a name has characters outside code page %u; "
+                "Windows 10 version 1903 or later takes any name",
+                Cp);
+    return false;
+}
+
+void Console_Finish(bool Complete, const char *Include)
+{
+    HANDLE In = Console_In();
+    DWORD Processes[2];
+    if (!Must_Wait(GetConsoleProcessList(Processes, 2), In != nullptr, Under_Wine()))
+        return;
+    fflush(stdout);
+    fflush(stderr);
+    wchar_t Text[2 * MAX_PATH + 64] = L"The run failed (see above).";
+    if (Complete) {
+        wchar_t Name[MAX_PATH + 1], Full[MAX_PATH + 1];
+        DWORD n = 0;
+        if (MultiByteToWideChar(CP_ACP, 0, Include, -1, Name, MAX_PATH + 1) != 0)
+            n = GetFullPathNameW(Name, MAX_PATH + 1, Full, nullptr);
+        if (n == 0 || n > MAX_PATH)
+            lstrcpyW(Full, L"the include file");
+        lstrcpyW(Text, L"Wrote ");
+        lstrcatW(Text, Full);
+        lstrcatW(Text, L".");
+    }
+    lstrcatW(Text, L" Press Enter to close this window.");
+    Write_Console(Text);
+    wchar_t Line[4];
+    size_t Len;
+    Read_Line(In, Line, 4, Len);
+}
+
+#else
+
+bool Console_Input()
+{
+    return false;
+}
+
+TypedResult Console_Read_Name(char *Name, size_t)
+{
+    Name[0] = '\0';
+    return TypedUnread;
+}
+
+bool Command_Line_Fits()
+{
+    return true;
+}
+
+void Console_Finish(bool, const char *) {}
+
+#endif
