@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks that the prefix holds
-# the program, its manual page and the examples, and that the installed
-# program runs.
+# the program, its manual page, README with the examples and the copyright
+# file, and that the installed program runs.
 #
 # usage: check_install.sh build-directory control-points.txt
 set -u
@@ -13,7 +13,9 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "cmake --install failed"; exit 1; }
 failed=0
 for f in bin/tragora share/man/man1/tragora.1 share/doc/tragora/examples/figure8.txt \
-    share/doc/tragora/examples/figure8.pov share/doc/tragora/examples/preview.inc; do
+    share/doc/tragora/examples/figure8.pov share/doc/tragora/examples/preview.inc \
+    share/doc/tragora/README.md share/doc/tragora/docs/figure8_preview.png \
+    share/doc/tragora/copyright; do
   [ -f "$prefix/$f" ] || { echo "missing $f"; failed=1; }
 done
 [ -x "$prefix/bin/tragora" ] || { echo "bin/tragora is not executable"; exit 1; }
@@ -22,5 +24,5 @@ status=$?
 [ "$status" = 1 ] || { echo "installed tragora ended with status $status"; failed=1; }
 grep -q '#switch(HERMITE_FRAME)' "$prefix/path.inc" || { echo "no include file written"; failed=1; }
 [ -e "$prefix/share/doc/tragora/examples/figure8.inc" ] && { echo "a rendered include file was installed"; failed=1; }
-[ $failed = 0 ] && echo "installed bin/tragora, the manual page and the examples; the program runs"
+[ $failed = 0 ] && echo "installed bin/tragora, the manual page, README and the examples; the program runs"
 exit $failed

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Checks the Windows zip that `cmake --build build-mingw --target package`
+# made: unpacked (into a folder whose name a Windows user could have), it
+# holds tragora.exe, README.txt and LICENSE.txt with CR LF line ends, and the
+# examples with their scenes; tragora.exe, run in the unpacked examples
+# folder under $TRAGORA_EMULATOR (wine), writes the same include file as the
+# reference build.
+#
+# usage: check_zip.sh tragora-*-windows-*.zip reference-tragora
+set -u
+zip=$(realpath "$1")
+reference=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "$*"; failed=1; }
+
+unpacked="$work/Müller Łukasz/Downloads"
+mkdir -p "$unpacked" && cd "$unpacked" || exit 1
+unzip -q "$zip" || { echo "unzip failed"; exit 1; }
+top=$(basename "$zip" .zip)
+[ -d "$top" ] || { echo "the zip does not unpack into $top"; exit 1; }
+cd "$top" || exit 1
+for f in tragora.exe README.txt LICENSE.txt examples/figure8.txt examples/figure8.pov \
+    examples/figure8_preview.pov examples/preview.inc docs/figure8_preview.png; do
+  [ -f "$f" ] || fail "missing $f"
+done
+for f in README.txt LICENSE.txt; do
+  [ -s "$f" ] && ! grep -q $'[^\r]$' "$f" && ! grep -q $'^$' "$f" || fail "$f: not CR LF text"
+done
+grep -q 'MIT License' LICENSE.txt || fail "LICENSE.txt is not the MIT licence"
+
+cd examples || exit 1
+for example in *.txt; do
+  name=${example%.txt}
+  ${TRAGORA_EMULATOR:-} ../tragora.exe "$example" "$name.inc" </dev/null
+  status=$?
+  [ "$status" = 1 ] || fail "tragora.exe $example: status $status"
+  "$reference" "$example" "$work/$name.inc"
+  [ "$(tr -d '\r' < "$name.inc")" = "$(cat "$work/$name.inc")" ] ||
+    fail "$name.inc differs from the reference build's"
+done
+[ $failed = 0 ] && echo "$top.zip: the files in place, tragora.exe runs every example as unpacked"
+exit $failed
