@@ -18,11 +18,17 @@ file(WRITE ${PROJECT_BINARY_DIR}/copyright
   "License: Expat\n"
   " ${TRAGORA_LICENSE_TERMS}\n")
 
-# README and the licence as Windows users open text: CR LF, named .txt.
+# README and the licence as Windows users open text: CR LF, named .txt, and
+# README (not ASCII) with the byte order mark by which every Windows editor
+# knows UTF-8.
+string(ASCII 239 187 191 utf8_bom)
 foreach(doc README.md LICENSE)
   file(READ ${PROJECT_SOURCE_DIR}/${doc} text)
   string(REPLACE "\n" "\r\n" text "${text}")
   get_filename_component(name ${doc} NAME_WE)
+  if(doc STREQUAL README.md)
+    set(text "${utf8_bom}${text}")
+  endif()
   file(WRITE ${PROJECT_BINARY_DIR}/${name}.txt "${text}")
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS

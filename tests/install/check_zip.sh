@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Windows zip that `cmake --build build-mingw --target package`
 # made: unpacked (into a folder whose name a Windows user could have), it
-# holds tragora.exe, README.txt and LICENSE.txt with CR LF line ends, and the
-# examples with their scenes; tragora.exe, run in the unpacked examples
-# folder under $TRAGORA_EMULATOR (wine), writes the same include file as the
-# reference build.
+# holds tragora.exe, README.txt (UTF-8 with a byte order mark) and LICENSE.txt
+# with CR LF line ends, and the examples with their scenes; tragora.exe, run
+# in the unpacked examples folder under $TRAGORA_EMULATOR (wine), writes the
+# same include files as the reference build.
 #
 # usage: check_zip.sh tragora-*-windows-*.zip reference-tragora
 set -u
@@ -29,6 +29,7 @@ for f in README.txt LICENSE.txt; do
   [ -s "$f" ] && ! grep -q $'[^\r]$' "$f" && ! grep -q $'^$' "$f" || fail "$f: not CR LF text"
 done
 grep -q 'MIT License' LICENSE.txt || fail "LICENSE.txt is not the MIT licence"
+[ "$(head -c 3 README.txt)" = $'\xef\xbb\xbf' ] || fail "README.txt is not marked as UTF-8"
 
 cd examples || exit 1
 for example in *.txt; do
