@@ -47,6 +47,28 @@ TEST(ConsoleTest, TypedNames)
     }
 }
 
+// What follows the program's name on a command line is checked against the
+// code page; the name itself (the folder tragora.exe is in) is not.
+TEST(ConsoleTest, ArgumentsAfterTheProgramName)
+{
+    struct Case {
+        const wchar_t *CommandLine, *Arguments;
+    } Cases[] = {
+        {L"tragora a.txt b.inc", L" a.txt b.inc"},
+        {L"tragora\ta.txt", L"\ta.txt"},
+        {L"\"C:\\Łukasz 路\\tragora.exe\" a.txt", L" a.txt"},
+        {L"C:\\Łukasz\\tragora.exe łódź.txt", L" łódź.txt"},
+        {L"\"C:\\a b\\tragora.exe\"", L""},
+        {L"tragora", L""},
+        {L"", L""},
+        {L"\"C:\\unclosed quote.exe a.txt", L""}, // all of it is the name
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.CommandLine)));
+        EXPECT_EQ(std::wstring(After_Program_Name(c.CommandLine)), c.Arguments);
+    }
+}
+
 TEST(ConsoleTest, WaitsOnlyInAWindowOfItsOwn)
 {
     struct Case {

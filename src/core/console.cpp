@@ -1,5 +1,6 @@
-// The Windows console; see console.h.  Only the two decisions, Typed_Span and
-// Must_Wait, are the same everywhere, so that they are tested on every build.
+// The Windows console; see console.h.  The decisions (Typed_Span,
+// After_Program_Name, Must_Wait) are the same everywhere, so that they are
+// tested on every build.
 #include "console.h"
 
 #if defined(_WIN32)
@@ -26,6 +27,20 @@ TypedSpan Typed_Span(const wchar_t *Line, size_t Len)
         if (Line[i] == L'\0')
             s.HasNul = true;
     return s;
+}
+
+const wchar_t *After_Program_Name(const wchar_t *CommandLine)
+{
+    const wchar_t *c = CommandLine;
+    if (*c == L'"') {
+        for (c++; *c != L'\0' && *c != L'"'; c++) {
+        }
+        if (*c == L'"')
+            c++;
+    }
+    for (; *c != L'\0' && *c != L' ' && *c != L'\t'; c++) {
+    }
+    return c;
 }
 
 bool Must_Wait(unsigned long ConsoleProcesses, bool InputIsConsole, bool UnderWine)
@@ -130,8 +145,8 @@ bool Command_Line_Fits()
     if (Cp == CP_UTF8)
         return true;
     BOOL Lost = FALSE;
-    int n = WideCharToMultiByte(Cp, WC_NO_BEST_FIT_CHARS, GetCommandLineW(), -1, nullptr, 0,
-                                nullptr, &Lost);
+    int n = WideCharToMultiByte(Cp, WC_NO_BEST_FIT_CHARS, After_Program_Name(GetCommandLineW()),
+                                -1, nullptr, 0, nullptr, &Lost);
     if (n != 0 && !Lost)
         return true;
     Set_Failure("Reading Command Line: a name has characters outside code page %u; "

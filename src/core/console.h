@@ -33,6 +33,10 @@ struct TypedSpan {
 // name holds a double quote).
 TypedSpan Typed_Span(const wchar_t *Line, size_t Len);
 
+// The arguments of a Windows command line, after the program's name: that
+// is quoted or ends at the first blank or tab, and holds no escapes.
+const wchar_t *After_Program_Name(const wchar_t *CommandLine);
+
 // True when a run should end by waiting for Enter: its console belongs to it
 // alone (Explorer opened it for a double-click or a dropped file), so the
 // window closes as the run ends.  A command prompt, a script or a pipe shares
@@ -49,9 +53,10 @@ bool Console_Input();
 // rest of its line is read all the same.
 TypedResult Console_Read_Name(char *Name, size_t Size);
 
-// False, with FailText set, when the command line holds characters that the
-// code page of file names cannot hold: Windows before 10 1903 ignores the
-// manifest, and would pass another name (a best-fit "lodz" for "łódź").
+// False, with FailText set, when the arguments hold characters that the code
+// page of file names cannot hold: Windows before 10 1903 ignores the
+// manifest, and would pass another name (a best-fit "lodz" for "łódź").  The
+// program's own folder may hold any; it is not opened by name.
 bool Command_Line_Fits();
 
 // Ends a run: in a console window of its own, writes whether the run wrote

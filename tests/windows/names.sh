@@ -93,6 +93,11 @@ run --ansi 'łódź_路径.txt' 'ansi.inc' < /dev/null
 cp "$points" 'café.txt'
 run --ansi 'café.txt' 'crème.inc' < /dev/null
 written 'crème.inc'
+# The program's own folder may have any name.
+mkdir 'Łukasz 路' && cp "$ansi" 'Łukasz 路/' || exit 1
+ansi="$work/Łukasz 路/$(basename "$ansi")"
+run --ansi 'café.txt' 'w_folderze.inc' < /dev/null
+written 'w_folderze.inc'
 
 [ $failed = 0 ] && echo "names outside the ANSI code page work as arguments and typed"
 exit $failed
