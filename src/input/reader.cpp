@@ -477,32 +477,48 @@ void Layout_Failure(bool Broken)
                 Line, Words, Words == 1 ? "" : "s", First);
 }
 
+// Notes whether field f (from 1) of control point Point begins a new line
+// (Broken): control point 1 sets where the breaks fall, the others must keep
+// them; false, with the failure set, when one does not.
+bool Keeps_In_Step(int f, int Point, bool Broken)
+{
+    unsigned Bit = 1u << f;
+    if (Point == 1) {
+        FirstBreaks |= Broken ? Bit : 0;
+        return true;
+    }
+    if (Broken == ((FirstBreaks & Bit) != 0))
+        return true;
+    Layout_Failure(Broken);
+    return false;
+}
+
+// Reads the word for field f (from 1) of control point Point into Token and
+// checks its line; false, with the failure set, when it cannot.
+bool Read_Field(int f, int Point)
+{
+    long Before = TokenLine;
+    TokenResult r = Read_Token();
+    if (r == NoToken) {
+        Set_Failure("Reading Input: line %ld: control point %d has only %d of %d numbers",
+                    RecordLine, Point, f, FieldCnt);
+        return false;
+    }
+    if (r != GotToken) {
+        Token_Failure(r);
+        return false;
+    }
+    return Keeps_In_Step(f, Point, TokenLine != Before);
+}
+
 // Reads control point Point (from 1) into tmp, its first word already in
 // Token; false, with the failure set, when it cannot.
 bool Read_Record(CtrlRecTyp &tmp, int Point)
 {
     RecordLine = TokenLine;
     for (int f = 0; f < FieldCnt; f++) {
-        if (f > 0) {
-            long Before = TokenLine;
-            TokenResult r = Read_Token();
-            if (r == NoToken) {
-                Set_Failure("Reading Input: line %ld: control point %d has only %d of %d numbers",
-                            RecordLine, Point, f, FieldCnt);
-                return false;
-            }
-            if (r != GotToken) {
-                Token_Failure(r);
-                return false;
-            }
-            bool Broken = TokenLine != Before;
-            if (Point == 1 && Broken)
-                FirstBreaks |= 1u << f;
-            if (Point > 1 && Broken != ((FirstBreaks & (1u << f)) != 0)) {
-                Layout_Failure(Broken);
-                return false;
-            }
-        }
+        if (f > 0 && !Read_Field(f, Point))
+            return false;
         if (!Convert_Field(tmp, f, Point))
             return false;
     }
