@@ -76,7 +76,7 @@ TEST_F(ReaderTest, LayoutsInStepReadAndOthersAreRefused)
         {"1 2 3 4 5 6 7 # a lone CR ends a comment\r8 9 10 11 12 13 14\r", Reads, ""},
         {"1 2 3 # position\n4 5 6 # tangent\n7 # frames\n8 9 10 #\n11 12 13\n14 # end", Reads, ""},
         {"1 2 3\n# the tangent:\n4 5 6 7\n8 9 10\n// the tangent:\n11 12 13 14\n", Reads, ""},
-        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14 # 15 16 \x1a 17\n18 19", Reads, ""},
+        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14 # 15 16 \x1a 17\n18 19", Reads, ""}, // Ctrl-Z ends all
         {"\xef\xbb\xbf# a comment right after the byte order mark\n"
          "1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n",
          Reads, ""},
@@ -282,7 +282,7 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {"0 0 0 1 0 0 3\n\r\n\r0 0 a 1 0 0 3\n",
          "Reading Input: line 4: position z of control point 2 is not a number: \"a\""},
         // Text encodings: UTF-8 with a byte order mark reads (see
-        // LayoutDoesNotMatter); UTF-16, with either byte order, cannot.
+        // LayoutsInStepReadAndOthersAreRefused); UTF-16, with either byte order, cannot.
         {std::string("\xff\xfe" "0\0 \0", 6),
          "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
         {std::string("\xfe\xff\0" "0\0 ", 6),
@@ -335,7 +335,7 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
          "Reading Input: line 1: position x of control point 1 is not a number: "
          "\"abcdefghijklmnopqrstuvwxy\""},
         // A number missing in the middle is caught on its line, before it
-        // shifts the ones after it (more layouts in LayoutsInStepRead...).
+        // shifts the ones after it (more in LayoutsInStepReadAndOthersAreRefused).
         {"0 0 0 1 0 0 3\n1 0 0 1 0 3\n2.5 0 0 1 0 0 3\n",
          "Reading Input: line 2 holds 6 numbers, out of step with control point 1 (all 7 on one "
          "line); look for a missing or an extra number"},
