@@ -35,27 +35,87 @@ TEST_F(ReaderTest, ThreeRecordsOnThreeLines)
         EXPECT_EQ(CPoints[k].Frames, 10);
 }
 
-// Layouts that must all read as the same two records.
-TEST_F(ReaderTest, LayoutDoesNotMatter)
+// Layouts of two control points.  Those whose line breaks inside a control
+// point (not before it) fall where control point 1 has them, comments
+// anywhere, read as the same two records; the others are refused at the line
+// that goes out of step, with the number of words it holds.
+TEST_F(ReaderTest, LayoutsInStepReadAndOthersAreRefused)
 {
-    const char *Layouts[] = {
-        "1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n",
-        "1 2 3 4 5 6 7 8 9 10 11 12 13 14\n",
-        "1 2 3 4 5 6 7\n8 9 10 11 12 13 14",
-        "1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n\n\n  \t\n",
-        "\n\n1\n2\n3\n4 5\n6 7 8 9\n10 11 12\n13\n14\n",
-        "1\t2\v3\f4 5 6 7\n8 9 10 11 12 13 14\n",
-        "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n",
-        "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n\x1a",
-        "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\x1a garbage after the end",
-        "1 2 3 4 5 6 7\r8 9 10 11 12 13 14\r",
-        "\xef\xbb\xbf" "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n", // UTF-8 byte order mark
+    const char *const Reads = nullptr;
+    const char *const OneLine = ", out of step with control point 1 (all 7 on one line); look "
+                                "for a missing or an extra number";
+    const char *const Split331 = ", out of step with control point 1 (lines of 3, 3 and 1 "
+                                 "numbers); look for a missing or an extra number";
+    struct Case {
+        const char *Text;
+        const char *Line;  // Reads, or the start of the message
+        const char *Rest;  // the rest of the message
+    } Cases[] = {
+        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n", Reads, ""},
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14\n", Reads, ""},
+        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14", Reads, ""},
+        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n\n\n  \t\n", Reads, ""},
+        {"1\t2\v3\f4 5 6 7\n8 9 10 11 12 13 14\n", Reads, ""},
+        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n", Reads, ""},
+        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n\x1a", Reads, ""},
+        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\x1a garbage after the end", Reads, ""},
+        {"1 2 3 4 5 6 7\r8 9 10 11 12 13 14\r", Reads, ""},
+        {("\xef\xbb\xbf" "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n"), Reads, ""}, // UTF-8 BOM
+        // A regular split, one number a line, and blank lines anywhere.
+        {"1 2 3\n4 5 6\n7\n8 9 10\n11 12 13\n14\n", Reads, ""},
+        {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n", Reads, ""},
+        {"\n\n1 2 3 4 5 6\n\n7\n\n\n8 9 10 11 12 13\n14", Reads, ""},
+        {"1 2 3\n\n\n4 5 6 7\n8 9 10\n11 12 13 14\n", Reads, ""},
+        // The next point may begin on the line where one ends.
+        {"1 2 3\n4 5 6\n7 8 9 10\n11 12 13\n14\n", Reads, ""},
+        // Comments: from '#' or "//" where a number could begin to the line
+        // end (LF, CR LF or CR), on lines of their own or inside a point.
+        {"# x y z  dx dy dz  frames\n1 2 3 4 5 6 7 # start\n8 9 10 11 12 13 14 // end\n", Reads,
+         ""},
+        {"// 2 points\r\n1 2 3 4 5 6 7 #\r\n8 9 10 11 12 13 14\t//\r\n", Reads, ""},
+        {"1 2 3 4 5 6 7 # a lone CR ends a comment\r8 9 10 11 12 13 14\r", Reads, ""},
+        {"1 2 3 # position\n4 5 6 # tangent\n7 # frames\n8 9 10 #\n11 12 13\n14 # end", Reads, ""},
+        {"1 2 3\n# the tangent:\n4 5 6 7\n8 9 10\n// the tangent:\n11 12 13 14\n", Reads, ""},
+        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14 # 15 16 \x1a 17\n18 19", Reads, ""}, // Ctrl-Z ends all
+        {"\xef\xbb\xbf# a comment right after the byte order mark\n"
+         "1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n",
+         Reads, ""},
+        // A line short of a number or holding one too many, in either
+        // control point, in the middle of a split, or before the file ends.
+        {"1 2 3 4 5 6 7\n8 9 10 11 12 13\n14\n", "Reading Input: line 2 holds 6 numbers", OneLine},
+        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13\r\n14 15 16 17 18 19 20 21\r\n",
+         "Reading Input: line 2 holds 6 numbers", OneLine},
+        {"1 2 3 4 5 6 7 8\n9 10 11 12 13 14\n", "Reading Input: line 1 holds 8 numbers", OneLine},
+        {"1 2 3 4 5 6 7 # a comment is no number\n8 9 10 11 12 13 14 15 # nor is this\n"
+         "16 17 18 19 20 21 22\n",
+         "Reading Input: line 2 holds 8 numbers", OneLine},
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13\n14\n", "Reading Input: line 1 holds 13 numbers", OneLine},
+        {"1 2 3 4 5 6 7\n8 9 10\n11 12", "Reading Input: line 2 holds 3 numbers", OneLine},
+        {"1 2 3\n4 5 6\n7\n8 9 10 11 12 # and a comment\n13\n14\n",
+         "Reading Input: line 4 holds 5 numbers", Split331},
+        {"1 2 3\n4 5 6\n7\n8 9\n10 11 12\n13\n14\n", "Reading Input: line 4 holds 2 numbers",
+         Split331},
+        {"1 2 3\n4 5 6\n7\n8\n9 10 11 12 13 14\n", "Reading Input: line 4 holds 1 number",
+         Split331},
+        {"1 2 3 4 5 6\n7\n8 9 10 11 12 13 14\n", "Reading Input: line 3 holds 7 numbers",
+         ", out of step with control point 1 (lines of 6 and 1 numbers); look for a missing or "
+         "an extra number"},
+        {"\n\n1\n2\n3\n4 5\n6 7 8 9\n10 11 12\n13\n14\n", "Reading Input: line 7 holds 4 numbers",
+         ", out of step with control point 1 (lines of 1, 1, 1, 2 and 2 numbers); look for a "
+         "missing or an extra number"},
     };
-    for (const char *Text : Layouts) {
-        SCOPED_TRACE(testing::PrintToString(std::string(Text)));
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.Text)));
         Reset_Tables();
-        ReadOk(Text);
+        Input(c.Text);
+        Read_Input();
         TearDown();
+        if (c.Line != Reads) {
+            EXPECT_STREQ(FailText, (std::string(c.Line) + c.Rest).c_str());
+            EXPECT_EQ(CtrlCnt, 0);
+            continue;
+        }
+        ASSERT_STREQ(FailText, "");
         ASSERT_EQ(CtrlCnt, 2);
         EXPECT_EQ(CPoints[0].Vpt.x, 1);
         EXPECT_EQ(CPoints[0].DVpt.z, 6);
@@ -83,6 +143,8 @@ TEST_F(ReaderTest, NumbersAreConvertedWithCorrectRounding)
         {"16777219", 16777220.0f},       // the other tie
         {"3.4028235e38", 3.4028235e38f}, // the largest float
         {"1e-50", 0.0f},                 // below the smallest float: zero
+        {"-1e-4294967297", -0.0f},       // an exponent that a 32-bit int cannot hold
+        {"0e4294967297", 0.0f},
         {"1.401298464324817e-45", 1.401298464324817e-45f},
         // Exactly halfway between 1 and the next float, and either side of it
         // by one unit in the 25th digit or far down a long digit string.
@@ -203,6 +265,7 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {" \n\t\r\n\n", "Reading Input: no control points"},
         {"\x1a" "0 0 0 1 0 0 3\n", "Reading Input: no control points"},
         {"\xef\xbb\xbf", "Reading Input: no control points"},
+        {"# only a comment\n// and another\n", "Reading Input: no control points"},
         {"0 0 0 1 0 0 x\n",
          "Reading Input: line 1: frame count of control point 1 is not a whole number: \"x\""},
         {"0 0 0 1 0 0 10.0\n",
@@ -219,14 +282,48 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {"0 0 0 1 0 0 3\n\r\n\r0 0 a 1 0 0 3\n",
          "Reading Input: line 4: position z of control point 2 is not a number: \"a\""},
         // Text encodings: UTF-8 with a byte order mark reads (see
-        // LayoutDoesNotMatter); UTF-16, with either byte order, cannot.
+        // LayoutsInStepReadAndOthersAreRefused); UTF-16, with either byte order, cannot.
         {std::string("\xff\xfe" "0\0 \0", 6),
          "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
         {std::string("\xfe\xff\0" "0\0 ", 6),
          "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
+        {"\xff\xfe", "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
+        // Without a byte order mark: a character and a zero byte, either way
+        // round (or a blank, or the '#' of a comment).
+        {std::string("0\0 \0" "0\0", 6),
+         "Reading Input: the file is UTF-16 text without a byte order mark; save it as UTF-8 or "
+         "ANSI text"},
+        {std::string("\0" "0\0 ", 4),
+         "Reading Input: the file is UTF-16 text without a byte order mark; save it as UTF-8 or "
+         "ANSI text"},
+        {std::string("\n\0#\0", 4),
+         "Reading Input: the file is UTF-16 text without a byte order mark; save it as UTF-8 or "
+         "ANSI text"},
+        {std::string("\x1a\0", 2), "Reading Input: no control points"},
+        {std::string("\0\0", 2),
+         "Reading Input: line 1: position x of control point 1 is not a number: \"??\""},
         // Commas between the numbers; the word is quoted, shortened when long.
+        // One comma between digits may be a decimal comma: both hints.
         {"0,0 0 1 0 0 3\n",
          "Reading Input: line 1: position x of control point 1 is not a number: \"0,0\"; "
+         "use a point for decimals and blanks between numbers, not commas"},
+        {"1,5 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"1,5\"; "
+         "use a point for decimals and blanks between numbers, not commas"},
+        {"0 -0,25e1 0 1 0 0 3\n",
+         "Reading Input: line 1: position y of control point 1 is not a number: \"-0,25e1\"; "
+         "use a point for decimals and blanks between numbers, not commas"},
+        {"0, 0, 0, 1, 0, 0, 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"0,\"; "
+         "separate the numbers with blanks, not commas"},
+        {",5 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \",5\"; "
+         "separate the numbers with blanks, not commas"},
+        {"1,e5 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"1,e5\"; "
+         "separate the numbers with blanks, not commas"},
+        {"1,5e 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"1,5e\"; "
          "separate the numbers with blanks, not commas"},
         {"0,0,0, 1,0,0, 3\n",
          "Reading Input: line 1: position x of control point 1 is not a number: \"0,0,0,\"; "
@@ -237,17 +334,54 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {"abcdefghijklmnopqrstuvwxy 0 0 1 0 0 3\n",
          "Reading Input: line 1: position x of control point 1 is not a number: "
          "\"abcdefghijklmnopqrstuvwxy\""},
-        // A number missing in the middle shifts the ones after it.
+        // A number missing in the middle is caught on its line, before it
+        // shifts the ones after it (more in LayoutsInStepReadAndOthersAreRefused).
         {"0 0 0 1 0 0 3\n1 0 0 1 0 3\n2.5 0 0 1 0 0 3\n",
-         "Reading Input: line 3: frame count of control point 2 (which begins on line 2) is not "
+         "Reading Input: line 2 holds 6 numbers, out of step with control point 1 (all 7 on one "
+         "line); look for a missing or an extra number"},
+        // A control point split over lines as the first one is.
+        {"0 0 0 1 0 0\n3\n1 0 0 1 0 0\n2.5\n",
+         "Reading Input: line 4: frame count of control point 2 (which begins on line 3) is not "
          "a whole number: \"2.5\""},
-        {"0 0 0 1 0 0 3\n0 0\n0 0x1p3 0 3\n",
-         "Reading Input: line 3: tangent x of control point 2 (which begins on line 2) is not a "
+        {"0 0\n0 1 0 0 3\n0 0\n0 0x1p3 0 3\n",
+         "Reading Input: line 4: tangent x of control point 2 (which begins on line 3) is not a "
          "number: \"0x1p3\""},
         {std::string("0 0 0 1 \0 0 3\n", 14),
          "Reading Input: line 1: tangent y of control point 1 is not a number: \"?\""},
-        {"0 0 0 1 0 0 3\n0 0 0 \n 1 0 ",
+        {"0 0 0 a\x7f" "b 0 0 3\n",
+         "Reading Input: line 1: tangent x of control point 1 is not a number: \"a?b\""},
+        // Characters that look like a minus or a blank, in UTF-8 and ANSI;
+        // a 0xA0 byte inside a UTF-8 character (here an a grave) is none.
+        {"\xe2\x88\x92" "5 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"???5\"; it "
+         "holds a Unicode minus sign: type a plain - instead"},
+        {"0 1\xc2\xa0" "5 1 0 0 3\n",
+         "Reading Input: line 1: position y of control point 1 is not a number: \"1??5\"; it "
+         "holds a no-break space: separate the numbers with ordinary blanks"},
+        {"0 1\xa0" "5 0 1 0 0 3\n",
+         "Reading Input: line 1: position y of control point 1 is not a number: \"1?5\"; it "
+         "holds a no-break space: separate the numbers with ordinary blanks"},
+        {"\xa0" "1 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"?1\"; it "
+         "holds a no-break space: separate the numbers with ordinary blanks"},
+        {"1\xc3\xa0 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"1??\""},
+        // Comments begin only where a number could.
+        {"0 0 0 1 0 0 3#start\n",
+         "Reading Input: line 1: frame count of control point 1 is not a whole number: "
+         "\"3#start\""},
+        {"0 0 0 1 0 0 3 / start\n0 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 2 is not a number: \"/\""},
+        {"0 0 0 1 0 0 3\n0 0 0 1 0 0 3/ /\n",
+         "Reading Input: line 2: frame count of control point 2 is not a whole number: \"3/\""},
+        {"0 0 0 1 0 0 3 # start\n0 0 0 1 0 # 0 3\n",
          "Reading Input: line 2: control point 2 has only 5 of 7 numbers"},
+        // The file ends inside a control point laid out as the first.
+        {"0 0 0\n1 0 0 3\n0 0 0 \n 1 0 ",
+         "Reading Input: line 3: control point 2 has only 5 of 7 numbers"},
+        {"0 0 0 1 0 0 3\n0 0 0 \n 1 0 ",
+         "Reading Input: line 2 holds 3 numbers, out of step with control point 1 (all 7 on one "
+         "line); look for a missing or an extra number"},
         {"0 0 0 1 0 0 3\n5 0 0\x1a 1 0 0 3\n",
          "Reading Input: line 2: control point 2 has only 3 of 7 numbers"},
         {HundredAndOne, "Reading Input: line 101: more than 100 control points"},
@@ -257,6 +391,21 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {"0 0 0 1 0 0 -32769\n",
          "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
          "\"-32769\""},
+        // Digits beyond 16 bits, also where the generator would not see
+        // them (the last point's count), and 2^64 + 3.
+        {"0 0 0 1 0 0 -327680\n",
+         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
+         "\"-327680\""},
+        {"0 0 0 1 0 0 3\n1 0 0 0 0 0 -327680\n",
+         "Reading Input: line 2: frame count of control point 2 is outside -32768 to 32767: "
+         "\"-327680\""},
+        {"0 0 0 1 0 0 3\n1 0 0 0 0 0 18446744073709551619\n",
+         "Reading Input: line 2: frame count of control point 2 is outside -32768 to 32767: "
+         "\"18446744073709551619\""},
+        {"0 0 0 1 0 0 3\n1 0 0 0 0 0 -\n",
+         "Reading Input: line 2: frame count of control point 2 is not a whole number: \"-\""},
+        {"0 0 0 1 0 0 +\n1 0 0 0 0 0 3\n",
+         "Reading Input: line 1: frame count of control point 1 is not a whole number: \"+\""},
         {"0 0 0 1 0 0 99999999999\n",
          "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
          "\"99999999999\""},
@@ -270,9 +419,31 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {"0 0 0 1 0 Infinity 3\n",
          "Reading Input: line 1: tangent z of control point 1 is not a finite number: "
          "\"Infinity\""},
+        {"0 0 0 1 0 0 3\n0 0 0 1 0 +nAn(x_9) 3\n",
+         "Reading Input: line 2: tangent z of control point 2 is not a finite number: "
+         "\"+nAn(x_9)\""},
+        {"INF 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a finite number: \"INF\""},
+        // Words that only begin like one.
+        {"info 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"info\""},
+        {"0 nanometre 0 1 0 0 3\n",
+         "Reading Input: line 1: position y of control point 1 is not a number: \"nanometre\""},
+        {"infinit 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"infinit\""},
+        {"nan( 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"nan(\""},
+        {"nan(1.5) 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"nan(1.5)\""},
+        {std::string("inf\0 0 0 1 0 0 3\n", 18),
+         "Reading Input: line 1: position x of control point 1 is not a number: \"inf?\""},
         {"0 1e39 0 1 0 0 3\n",
          "Reading Input: line 1: position y of control point 1 is beyond the range of a float: "
          "\"1e39\""},
+        // An exponent of more digits than an int holds: 2^32 + 1 must not wrap to 1.
+        {"1e4294967297 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is beyond the range of a float: "
+         "\"1e4294967297\""},
         {"0 -3.5e38 0 1 0 0 3\n",
          "Reading Input: line 1: position y of control point 1 is beyond the range of a float: "
          "\"-3.5e38\""},

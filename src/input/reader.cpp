@@ -5,12 +5,18 @@
 // a Ctrl-Z byte ends the file.  LF, CR LF and a lone CR (old Mac files) each
 // end a line, for the line numbers of the messages.  A UTF-8 byte order mark
 // at the start (Windows Notepad writes one) is skipped.
+//
+// A '#' or "//" where a number could begin starts a comment that runs to the
+// end of its line, so that key points can be labelled.  The line breaks
+// inside a control point must fall at the same places for every point as for
+// the first: one point a line, several a line and a regular split such as
+// 3/3/1 all read, while a line short of a number, or holding one too many,
+// is refused where it is instead of shifting every number after it.
 #include "reader.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +37,19 @@ int TokenLen;
 long TokenLine;           // line on which the number in Token begins
 long LineNo;              // line of the next byte
 bool AfterCR;             // the last byte was a carriage return
-unsigned char InBuf[4096]; // the file, a block at a time
+// The file is read a block at a time.  Any size works: 4096 bytes, a common
+// page and disk block, takes a typical file in one read for little storage.
+const int InBufSize = 4096;
+unsigned char InBuf[InBufSize];
 int InLen, InPos;
 bool AtEnd;      // end of file, Ctrl-Z or a read error was met
 int ReadErrno;   // errno of a read error, 0 if none
 long RecordLine; // line on which the control point being read begins
+long WordLine;    // line of the last word read, and how many words it has so far
+int WordsOnLine;
+long EndedLine;   // the line before WordLine that holds words, and their number
+int EndedWords;
+unsigned FirstBreaks; // bit f: field f of control point 1 begins on a later line than field f-1
 
 const int MaxShown = 24; // longest word quoted whole in a message
 
@@ -52,16 +66,22 @@ bool Fill_Buffer()
     return InLen > 0;
 }
 
+// Returns the next byte of the file without taking it, or EOF at its end or
+// on error.
+int Peek_Byte()
+{
+    if (!AtEnd && InPos == InLen && !Fill_Buffer())
+        AtEnd = true;
+    return AtEnd ? EOF : InBuf[InPos];
+}
+
 // Returns the next byte of the file, or EOF at its end, at a Ctrl-Z or on error.
 int Next_Byte()
 {
-    if (AtEnd)
+    int c = Peek_Byte();
+    if (c == EOF)
         return EOF;
-    if (InPos == InLen && !Fill_Buffer()) {
-        AtEnd = true;
-        return EOF;
-    }
-    int c = InBuf[InPos++];
+    InPos++;
     if (c == 0x1A) {
         AtEnd = true;
         return EOF;
@@ -72,9 +92,17 @@ int Next_Byte()
     return c;
 }
 
+// True for a byte that a text of numbers, blanks and comments begins with.
+bool Is_Plain_Text(unsigned char c)
+{
+    return (c >= 0x20 && c < 0x7F) || (c >= '\t' && c <= '\r');
+}
+
 // Looks at the first bytes of the file: skips a UTF-8 byte order mark, and
 // gives false (with the failure set) for UTF-16, whose every other byte is
-// zero and which no number reading could make sense of.
+// zero and which no number reading could make sense of.  Without a byte
+// order mark UTF-16 shows as a plain character and a zero byte, in either
+// order; no file that reads could begin so, as a zero byte is no number.
 bool Check_Encoding()
 {
     InLen = InPos = 0;
@@ -82,6 +110,11 @@ bool Check_Encoding()
     const unsigned char *b = InBuf;
     if (InLen >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
         Set_Failure("Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text");
+        return false;
+    }
+    if (InLen >= 2 && ((Is_Plain_Text(b[0]) && b[1] == 0) || (b[0] == 0 && Is_Plain_Text(b[1])))) {
+        Set_Failure("Reading Input: the file is UTF-16 text without a byte order mark; save it "
+                    "as UTF-8 or ANSI text");
         return false;
     }
     if (InLen >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
@@ -95,16 +128,40 @@ bool Is_Blank(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Reads the next white-space-delimited word into Token.
+// True when byte c, where a word could begin, starts a comment: '#' or "//".
+bool Starts_Comment(int c)
+{
+    return c == '#' || (c == '/' && Peek_Byte() == '/');
+}
+
+// Notes a word that begins on line Line, for the count of words per line.
+void Count_Word(long Line)
+{
+    if (Line != WordLine) {
+        EndedLine = WordLine;
+        EndedWords = WordsOnLine;
+        WordLine = Line;
+        WordsOnLine = 0;
+    }
+    WordsOnLine++;
+}
+
+// Reads the next white-space-delimited word into Token, passing over comments.
 TokenResult Read_Token()
 {
-    int c;
-    do
-        c = Next_Byte();
-    while (c != EOF && Is_Blank(c));
+    int c = Next_Byte();
+    for (;;) {
+        while (c != EOF && Is_Blank(c))
+            c = Next_Byte();
+        if (c == EOF || !Starts_Comment(c))
+            break;
+        while (c != EOF && c != '\n' && c != '\r')
+            c = Next_Byte();
+    }
     if (c == EOF)
         return ReadErrno != 0 ? ReadError : NoToken;
     TokenLine = LineNo;
+    Count_Word(TokenLine);
     TokenLen = 0;
     while (c != EOF && !Is_Blank(c)) {
         if (TokenLen == MaxToken)
@@ -116,10 +173,16 @@ TokenResult Read_Token()
     return ReadErrno != 0 ? ReadError : GotToken;
 }
 
+// True for a decimal digit.
+bool Is_Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // Skips a run of decimal digits from Token[i]; returns the index after it.
 int Skip_Digits(int i)
 {
-    while (i < TokenLen && Token[i] >= '0' && Token[i] <= '9')
+    while (i < TokenLen && Is_Digit(Token[i]))
         i++;
     return i;
 }
@@ -171,11 +234,25 @@ bool Starts_With(const char *w, const char *Word)
     return true;
 }
 
-// True when Token spells an infinity or a NaN, which the C library would take.
+// True when Token spells an infinity or a NaN as the C library takes them:
+// inf, infinity, nan or nan(letters, digits and _), in any case, with a sign.
 bool Is_Nonfinite_Word()
 {
-    const char *w = Token + Skip_Sign(0);
-    return Starts_With(w, "inf") || Starts_With(w, "nan");
+    int Start = Skip_Sign(0);
+    const char *w = Token + Start;
+    int n = TokenLen - Start;
+    if ((n == 3 && Starts_With(w, "inf")) || (n == 8 && Starts_With(w, "infinity")) ||
+        (n == 3 && Starts_With(w, "nan")))
+        return true;
+    if (n < 5 || !Starts_With(w, "nan(") || w[n - 1] != ')')
+        return false;
+    for (int i = 4; i + 1 < n; i++) {
+        char c = w[i];
+        bool Letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!Letter && !(c >= '0' && c <= '9') && c != '_')
+            return false;
+    }
+    return true;
 }
 
 // Converts Token, a decimal of the grammar, to the nearest float, ties to
@@ -232,29 +309,70 @@ float To_Float()
 #endif
 }
 
+// Gives the index of the first place where Token holds the bytes Seq, or -1.
+int Find_In_Token(const char *Seq)
+{
+    int n = static_cast<int>(strlen(Seq));
+    for (int i = 0; i + n <= TokenLen; i++)
+        if (memcmp(Token + i, Seq, n) == 0)
+            return i;
+    return -1;
+}
+
+// True when Token holds one comma, between two digits, and would be a
+// decimal with a point there: "1,5" as a decimal comma writes it.
+bool Is_Decimal_Comma()
+{
+    int i = Find_In_Token(",");
+    if (i <= 0 || i + 1 >= TokenLen || !Is_Digit(Token[i - 1]) || !Is_Digit(Token[i + 1]))
+        return false;
+    Token[i] = '.';
+    bool Decimal = Is_Decimal(); // a second comma is no decimal
+    Token[i] = ',';
+    return Decimal;
+}
+
+// The hint that ends the message about Token, which is not a number: what
+// to type instead of a comma, a Unicode minus sign (U+2212) or a no-break
+// space (U+00A0, in UTF-8 or as the one byte of ANSI text); "" for none.
+const char *Word_Hint()
+{
+    if (Find_In_Token(",") >= 0)
+        return Is_Decimal_Comma() ? "; use a point for decimals and blanks between numbers, "
+                                    "not commas"
+                                  : "; separate the numbers with blanks, not commas";
+    if (Find_In_Token("\xE2\x88\x92") >= 0)
+        return "; it holds a Unicode minus sign: type a plain - instead";
+    for (int i = 0; i < TokenLen; i++) {
+        unsigned char c = static_cast<unsigned char>(Token[i]);
+        unsigned char Before = i > 0 ? static_cast<unsigned char>(Token[i - 1]) : 0;
+        if (c == 0xA0 && (Before == 0xC2 || Before < 0x80))
+            return "; it holds a no-break space: separate the numbers with ordinary blanks";
+    }
+    return "";
+}
+
 // Refuses field f of control point Point (from 1) for the reason Why,
 // quoting the word read: shortened when long, with bytes that cannot be shown
-// as '?', and with a hint when it holds a comma.
+// as '?', and with a hint for a comma or a look-alike character.
 void Field_Failure(int f, int Point, const char *Why)
 {
     char Shown[MaxShown + 4];
     int n = 0;
-    bool Comma = false;
     for (int i = 0; i < TokenLen; i++) {
         unsigned char c = static_cast<unsigned char>(Token[i]);
-        Comma = Comma || c == ',';
         if (n < MaxShown || (i == MaxShown && TokenLen == MaxShown + 1))
             Shown[n++] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
     }
     if (TokenLen > MaxShown + 1)
         n += snprintf(Shown + n, sizeof Shown - n, "...");
     Shown[n] = '\0';
-    char Begins[48] = "";
+    // Room for the text with the longest line number that a long can hold.
+    char Begins[sizeof " (which begins on line -9223372036854775808)"] = "";
     if (RecordLine != TokenLine)
         snprintf(Begins, sizeof Begins, " (which begins on line %ld)", RecordLine);
     Set_Failure("Reading Input: line %ld: %s of control point %d%s %s: \"%s\"%s", TokenLine,
-                FieldName[f], Point, Begins, Why, Shown,
-                Comma ? "; separate the numbers with blanks, not commas" : "");
+                FieldName[f], Point, Begins, Why, Shown, Word_Hint());
 }
 
 // Converts Token into field f of tmp, control point number Point (from 1).
@@ -282,7 +400,7 @@ bool Convert_Field(CtrlRecTyp &tmp, int f, int Point)
         return false;
     }
     float v = To_Float();
-    if (!std::isfinite(v)) {
+    if (!Float_Is_Finite(v)) {
         Field_Failure(f, Point, "is beyond the range of a float");
         return false;
     }
@@ -302,6 +420,111 @@ void Token_Failure(TokenResult r)
         Set_Failure("Reading Input: %s", strerror(ReadErrno));
 }
 
+// Counts the words that follow Token on its line, up to a comment.
+int Count_Rest_Of_Line()
+{
+    int n = 0;
+    bool InWord = false;
+    while (LineNo == TokenLine) {
+        int c = Next_Byte();
+        if (c == EOF)
+            break;
+        if (Is_Blank(c))
+            InWord = false;
+        else if (!InWord && Starts_Comment(c))
+            break;
+        else if (!InWord) {
+            n++;
+            InWord = true;
+        }
+    }
+    return n;
+}
+
+// Describes the lines of control point 1, for the message of a layout out of step.
+void Describe_First_Layout(char *Text, size_t Size)
+{
+    if (FirstBreaks == 0) {
+        snprintf(Text, Size, "all %d on one line", FieldCnt);
+        return;
+    }
+    int n = snprintf(Text, Size, "lines of ");
+    int Group = 1;
+    for (int f = 1; f <= FieldCnt; f++) {
+        if (f < FieldCnt && (FirstBreaks & (1u << f)) == 0) {
+            Group++;
+            continue;
+        }
+        const char *Joint = f == FieldCnt ? "" : (FirstBreaks >> (f + 1)) != 0 ? ", " : " and ";
+        n += snprintf(Text + n, Size - n, "%d%s", Group, Joint);
+        Group = 1;
+    }
+    snprintf(Text + n, Size - n, " numbers");
+}
+
+// Refuses a file whose lines fall out of step with those of control point 1.
+// Broken: Token begins a line where control point 1 runs on, so the line
+// before it ended too soon or ran one word too far; otherwise Token runs on
+// where control point 1 breaks, and its own line holds too many words.
+void Layout_Failure(bool Broken)
+{
+    long Line = Broken ? EndedLine : TokenLine;
+    int Words = Broken ? EndedWords : WordsOnLine + Count_Rest_Of_Line();
+    char First[64];
+    Describe_First_Layout(First, sizeof First);
+    Set_Failure("Reading Input: line %ld holds %d number%s, out of step with control point 1 "
+                "(%s); look for a missing or an extra number",
+                Line, Words, Words == 1 ? "" : "s", First);
+}
+
+// Notes whether field f (from 1) of control point Point begins a new line
+// (Broken): control point 1 sets where the breaks fall, the others must keep
+// them; false, with the failure set, when one does not.
+bool Keeps_In_Step(int f, int Point, bool Broken)
+{
+    unsigned Bit = 1u << f;
+    if (Point == 1) {
+        FirstBreaks |= Broken ? Bit : 0;
+        return true;
+    }
+    if (Broken == ((FirstBreaks & Bit) != 0))
+        return true;
+    Layout_Failure(Broken);
+    return false;
+}
+
+// Reads the word for field f (from 1) of control point Point into Token and
+// checks its line; false, with the failure set, when it cannot.
+bool Read_Field(int f, int Point)
+{
+    long Before = TokenLine;
+    TokenResult r = Read_Token();
+    if (r == NoToken) {
+        Set_Failure("Reading Input: line %ld: control point %d has only %d of %d numbers",
+                    RecordLine, Point, f, FieldCnt);
+        return false;
+    }
+    if (r != GotToken) {
+        Token_Failure(r);
+        return false;
+    }
+    return Keeps_In_Step(f, Point, TokenLine != Before);
+}
+
+// Reads control point Point (from 1) into tmp, its first word already in
+// Token; false, with the failure set, when it cannot.
+bool Read_Record(CtrlRecTyp &tmp, int Point)
+{
+    RecordLine = TokenLine;
+    for (int f = 0; f < FieldCnt; f++) {
+        if (f > 0 && !Read_Field(f, Point))
+            return false;
+        if (!Convert_Field(tmp, f, Point))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void Read_Input()
@@ -313,6 +536,9 @@ void Read_Input()
     AfterCR = false;
     AtEnd = false;
     ReadErrno = 0;
+    WordLine = EndedLine = 0;
+    WordsOnLine = EndedWords = 0;
+    FirstBreaks = 0;
     if (!Check_Encoding())
         return;
     for (;;) {
@@ -328,20 +554,8 @@ void Read_Input()
                         MaxCtrl);
             return;
         }
-        RecordLine = TokenLine;
-        for (int f = 0; f < FieldCnt; f++) {
-            if (f > 0 && (r = Read_Token()) != GotToken) {
-                if (r == NoToken)
-                    Set_Failure("Reading Input: line %ld: control point %d has only %d of %d "
-                                "numbers",
-                                RecordLine, Count + 1, f, FieldCnt);
-                else
-                    Token_Failure(r);
-                return;
-            }
-            if (!Convert_Field(tmp, f, Count + 1))
-                return;
-        }
+        if (!Read_Record(tmp, Count + 1))
+            return;
         CtrlLine[Count] = RecordLine;
         CPoints[Count++] = tmp;
     }

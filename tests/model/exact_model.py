@@ -6,7 +6,8 @@ the 64-bit significand of x86 extended precision; every stored quantity is
 rounded to a 32-bit float.  Python's "%f" is correctly rounded with ties to
 even, as the C library's is.  Given a control-point file of well-formed
 records, it prints the include file that tragora must write, so that a test
-can compare the two byte for byte.
+can compare the two byte for byte.  Comments in the file are skipped as
+tragora skips them.
 
 usage: exact_model.py control-points.txt > expected.inc
        exact_model.py --compare path/to/tragora [control-points.txt ...]
@@ -17,6 +18,7 @@ under it; a Windows build must end every line with CR LF.
 """
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -111,11 +113,29 @@ def fmt(v):
 
 
 def read_points(name):
-    return read_points_text(open(name).read())
+    with open(name, "rb") as f:
+        return read_points_text(f.read().decode("latin-1"))
+
+
+def read_words(text):
+    """The words of a control-point file: up to a Ctrl-Z, after a UTF-8 byte
+    order mark, without the comments ('#' or '//' where a word begins, to the
+    end of the line; LF, CR LF and CR end lines)."""
+    text = text.split("\x1a")[0]
+    if text.startswith("\xef\xbb\xbf"):
+        text = text[3:]
+    words = []
+    for line in re.split(r"\r\n|\r|\n", text):
+        for word in re.split(r"[ \t\v\f]+", line):
+            if word.startswith("#") or word.startswith("//"):
+                break
+            if word:
+                words.append(word)
+    return words
 
 
 def read_points_text(text):
-    words = text.replace("\x1a", " \x1a").split("\x1a")[0].split()
+    words = read_words(text)
     points = []
     for k in range(0, len(words), 7):
         w = words[k:k + 7]
