@@ -116,15 +116,24 @@ run loop.txt loop.inc
 loop_n=$(grep -c '#case' loop.inc) # 25
 N=$((loop_n - 1))
 all=$(seq -s ' ' 0 $((N - 1)))
-for recipe in "+KC:int(clock * $N + 0.5)" "-KC:int(clock * ($N - 1) + 0.5)"; do
+# The two animations render side by side (POV-Ray spends most of a frame
+# between frames).
+options=(+KC -KC)
+recipes=("int(clock * $N + 0.5)" "int(clock * ($N - 1) + 0.5)")
+for i in 0 1; do
   {
-    echo "#declare HERMITE_FRAME = ${recipe#*:};"
+    echo "#declare HERMITE_FRAME = ${recipes[i]};"
     echo '#include "loop.inc"'
     echo '#debug concat("H=", str(HERMITE_FRAME, 0, 0), "\n")'
     echo '#debug concat("R", str(frame_number, 0, 0), "=", str(vlength(HERMITE_VEC), 0, 6), "\n")'
-  } > loopclock.pov
-  out=$(parse loopclock.pov +KFI0 "+KFF$((N - 1))" "${recipe%%:*}")
-  expect "loop from the clock, ${recipe%%:*}, frames shown" "$all" "$(seen "$out" H | tr '\n' ' ' | sed 's/ $//')"
+  } > "loopclock$i.pov"
+  parse "loopclock$i.pov" +KFI0 "+KFF$((N - 1))" "${options[i]}" > "loopclock$i.out" &
+done
+wait
+for i in 0 1; do
+  out=$(cat "loopclock$i.out")
+  expect "loop from the clock, ${options[i]} and ${recipes[i]}, frames shown" "$all" \
+    "$(seen "$out" H | tr '\n' ' ' | sed 's/ $//')"
 done
 for k in 3 9 15 21; do
   expect "circle rule, middle of an arc (frame $k)" 10.000000 "$(seen "$out" "R$k")"
