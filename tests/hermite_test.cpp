@@ -299,7 +299,8 @@ void Expect_Speed(int From, int To, float Speed)
     }
 }
 
-// A tangent as long as its segment gives an even speed; at a join the
+// Tangents equal to the segment's chord make it a straight line at an even
+// speed (on a curve the speed varies: see CircleRuleTangents); at a join the
 // speed on either side is the tangent over the segment's steps (its frame
 // count, one less on the last segment, which also shows its end), so it
 // changes there unless the steps agree: here from 0.40 to 0.10 a frame.
@@ -579,15 +580,16 @@ TEST_F(GuideTest, WhereTheLastFrameLies)
             for (int c = 0; c < 3; c++) {
                 SCOPED_TRACE(testing::Message() << "coordinate " << c
                                                 << (ZeroTangent ? ", zero end tangent" : ""));
+                float Size = std::fabs(Want[c]);
                 double Off = std::fabs(double(Got[c]) - Want[c]);
-                double HalfStep = (std::nextafter(std::fabs(Want[c]), FLT_MAX) - std::fabs(Want[c])) / 2;
+                double HalfStep = (double(std::nextafter(Size, FLT_MAX)) - Size) / 2;
                 if (PowerOfTwo || ZeroTangent) {
                     EXPECT_EQ(Got[c], Want[c]);
                 }
                 EXPECT_LE(Off, 1.5e-6 * std::fabs(Tangent[c]) + HalfStep);
                 // Exactly the end tangent times (t - 1), rounded to a float.
-                long double Exact = (long double)Want[c] + (ZeroTangent ? 0 : Tangent[c]) * (long double)End;
-                EXPECT_EQ(Got[c], float(Exact));
+                long double Along = ZeroTangent ? 0 : Tangent[c];
+                EXPECT_EQ(Got[c], float((long double)Want[c] + Along * End));
             }
         }
     }
