@@ -2,7 +2,7 @@
 //
 //   tragora bounce.txt bounce.inc
 //   grep -c '#case' bounce.inc           # 87 frames: numbers 0 to 86
-//   povray +Ibounce.pov +Obounce.png +W320 +H240 +KFI0 +KFF86
+//   povray -D +Ibounce.pov +Obounce.png +W320 +H240 +KFI0 +KFF86
 // The path is the ball's lowest point; the ball sits half a unit above it.
 #version 3.7;
 global_settings { assumed_gamma 1.0 }

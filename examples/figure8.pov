@@ -2,7 +2,8 @@
 //
 //   tragora figure8.txt figure8.inc
 //   grep -c '#case' figure8.inc          # 101 frames: numbers 0 to 100
-//   povray +Ifigure8.pov +Ofigure8.png +W320 +H240 +KFI0 +KFF100
+//   povray -D +Ifigure8.pov +Ofigure8.png +W320 +H240 +KFI0 +KFF99
+// Frame 100 is back at the start (it equals frame 0): stop at 99 for a loop.
 #version 3.7;
 global_settings { assumed_gamma 1.0 }
 

@@ -2,7 +2,7 @@
 //
 //   tragora join_even.txt join_even.inc
 //   grep -c '#case' join_even.inc        # 41 frames: numbers 0 to 40
-//   povray +Ijoin_even.pov +Ojoin_even.png +W320 +H240 +KFI0 +KFF40
+//   povray -D +Ijoin_even.pov +Ojoin_even.png +W320 +H240 +KFI0 +KFF40
 #version 3.7;
 global_settings { assumed_gamma 1.0 }
 

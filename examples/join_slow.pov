@@ -2,7 +2,7 @@
 //
 //   tragora join_slow.txt join_slow.inc
 //   grep -c '#case' join_slow.inc        # 51 frames: numbers 0 to 50
-//   povray +Ijoin_slow.pov +Ojoin_slow.png +W320 +H240 +KFI0 +KFF50
+//   povray -D +Ijoin_slow.pov +Ojoin_slow.png +W320 +H240 +KFI0 +KFF50
 #version 3.7;
 global_settings { assumed_gamma 1.0 }
 

@@ -2,7 +2,7 @@
 //
 //   tragora orbit.txt orbit.inc
 //   grep -c '#case' orbit.inc            # 121 frames: numbers 0 to 120
-//   povray +Iorbit.pov +Oorbit.png +W320 +H240 +KFI0 +KFF119
+//   povray -D +Iorbit.pov +Oorbit.png +W320 +H240 +KFI0 +KFF119
 // Frame 120 is back at the start (it equals frame 0): stop at 119 for a loop.
 #version 3.7;
 global_settings { assumed_gamma 1.0 }

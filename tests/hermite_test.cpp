@@ -1,8 +1,10 @@
 #include "path/hermite.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "stage_fixture.h"
 
@@ -297,7 +299,8 @@ void Expect_Speed(int From, int To, float Speed)
     }
 }
 
-// A tangent as long as its segment gives an even speed; at a join the
+// Tangents equal to the segment's chord make it a straight line at an even
+// speed (on a curve the speed varies: see CircleRuleTangents); at a join the
 // speed on either side is the tangent over the segment's steps (its frame
 // count, one less on the last segment, which also shows its end), so it
 // changes there unless the steps agree: here from 0.40 to 0.10 a frame.
@@ -380,4 +383,215 @@ TEST_F(GuideTest, LoopsEndOnTheirFirstFrame)
     float Wrap = std::hypot(VPoints[0].x - VPoints[119].x, VPoints[0].z - VPoints[119].z);
     float First = std::hypot(VPoints[1].x - VPoints[0].x, VPoints[1].z - VPoints[0].z);
     EXPECT_NEAR(Wrap, First, 1e-4f);
+}
+
+// Puts control point k into the table directly, for paths built in a loop.
+void Put(int k, EndPointRecTyp Vpt, EndPointRecTyp DVpt, int16_t Frames)
+{
+    CtrlLine[k] = 10 * (k + 1);
+    CPoints[k] = Ctrl(Vpt, DVpt, Frames);
+    if (CtrlCnt < k + 1)
+        CtrlCnt = static_cast<int16_t>(k + 1);
+}
+
+// The distance from frame k to frame k + 1, in all three coordinates.
+double Step(int k)
+{
+    return std::sqrt(std::pow(double(VPoints[k + 1].x) - VPoints[k].x, 2) +
+                     std::pow(double(VPoints[k + 1].y) - VPoints[k].y, 2) +
+                     std::pow(double(VPoints[k + 1].z) - VPoints[k].z, 2));
+}
+
+// A loop through n points evenly spread on a circle of radius 10, with
+// tangents of length L along the circle, 24 steps a segment (the last with
+// one frame more, as for any loop).  Gives the smallest and largest distance
+// from the centre and the largest step over the smallest, frames 0 to the
+// last but one (the last is frame 0 again).
+struct Round {
+    double MinRadius, MaxRadius, SpeedRatio;
+};
+Round Circle_Loop(int n, double L)
+{
+    Reset_Tables();
+    const double Pi = std::acos(-1.0);
+    for (int k = 0; k <= n; k++) {
+        double a = 2 * Pi * k / n;
+        Put(k, {float(10 * std::cos(a)), 0, float(10 * std::sin(a))},
+            {float(-L * std::sin(a)), 0, float(L * std::cos(a))}, k == n - 1 ? 25 : 24);
+    }
+    Hermite3D();
+    EXPECT_STREQ(FailText, "");
+    Round r = {1e9, 0, 0};
+    double Slowest = 1e9, Fastest = 0;
+    for (int k = 0; k < PointCnt - 1; k++) {
+        double Radius = std::hypot(double(VPoints[k].x), double(VPoints[k].z));
+        r.MinRadius = std::min(r.MinRadius, Radius);
+        r.MaxRadius = std::max(r.MaxRadius, Radius);
+        Slowest = std::min(Slowest, Step(k));
+        Fastest = std::max(Fastest, Step(k));
+    }
+    r.SpeedRatio = Fastest / Slowest;
+    return r;
+}
+
+// The circle rule: n points on a circle of radius r with tangents of
+// 4 tan(pi / 2n) r put the middle of every arc on the circle (frames 12, 36,
+// ... at 24 steps a segment) and the rest a little outside it; the speed
+// varies by the few per cent the guide gives, so it is not exactly even on
+// a curve.  Catmull-Rom tangents on four points (r) make a rounded diamond,
+// 12 % inside the circle, its speed varying 1.7 times.
+TEST_F(GuideTest, CircleRuleTangents)
+{
+    const double Pi = std::acos(-1.0);
+    struct Case {
+        int n;
+        double Outside, Speed; // as the guide gives them: at most, and rounded
+    } Cases[] = {{3, 0.00155, 1.13}, {4, 0.0003, 1.07}, {6, 0.0003, 1.03}, {8, 0.0003, 1.02}};
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.n);
+        Round r = Circle_Loop(c.n, 4 * std::tan(Pi / (2 * c.n)) * 10);
+        for (int k = 12; k < 24 * c.n; k += 24)
+            EXPECT_NEAR(std::hypot(VPoints[k].x, VPoints[k].z), 10, 2e-5) << "frame " << k;
+        EXPECT_NEAR(r.MinRadius, 10, 2e-5);
+        EXPECT_LE(r.MaxRadius, 10 * (1 + c.Outside));
+        EXPECT_NEAR(r.SpeedRatio, c.Speed, 0.005);
+    }
+    Round Diamond = Circle_Loop(4, 10 * std::sin(2 * Pi / 4));
+    EXPECT_NEAR(Diamond.MinRadius, 8.84, 0.01);
+    EXPECT_NEAR(Diamond.SpeedRatio, 1.7, 0.05);
+}
+
+// A sharp corner at P: P with the incoming tangent and frame count 1, then
+// the next point one step along the outgoing tangent T, at P + T / S, where
+// S is the outgoing segment's steps (its frame count, one less on the last
+// segment).  P is shown on one frame and the path moves on at the outgoing
+// speed.  Repeating P instead stops the path there for one frame.
+TEST_F(GuideTest, SharpCornerWithoutAStop)
+{
+    const EndPointRecTyp P(-4, 0, 0), In(4, -12, 0), Out(3.5f, 9, 0);
+    struct Case {
+        bool OutgoingIsLast, RepeatP;
+    } Cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::Message() << (c.OutgoingIsLast ? "last" : "middle")
+                                        << (c.RepeatP ? ", P repeated" : ""));
+        Reset_Tables();
+        int S = c.OutgoingIsLast ? 19 : 20;
+        EndPointRecTyp Q(P.x + Out.x / S, P.y + Out.y / S, P.z + Out.z / S);
+        if (c.RepeatP)
+            Q = P;
+        Put(0, {-8, 2, 0}, {4, 8, 0}, 24);
+        Put(1, P, In, 1);
+        Put(2, Q, Out, 20);
+        Put(3, {-0.5f, 0, 0}, {3.5f, -9, 0}, 20);
+        if (!c.OutgoingIsLast)
+            Put(4, {3, 1, 0}, {3.5f, 0, 0}, 0);
+        Generate();
+        // The corner is frame 24, exactly on P.
+        EXPECT_EQ(VPoints[24].x, P.x);
+        EXPECT_EQ(VPoints[24].y, P.y);
+        double Outgoing = std::hypot(Out.x, Out.y) / S;
+        if (c.RepeatP) {
+            EXPECT_EQ(Step(24), 0);
+            continue;
+        }
+        EXPECT_NEAR(Step(24), Outgoing, 1e-6);
+        EXPECT_NEAR(Step(25), Outgoing, 0.1 * Outgoing);
+        // Into the corner at the incoming speed, and nowhere a stop.
+        EXPECT_NEAR(Step(23), std::hypot(In.x, In.y) / 24, 0.1 * std::hypot(In.x, In.y) / 24);
+        for (int k = 0; k < PointCnt - 1; k++)
+            EXPECT_GT(Step(k), 0.1) << "frame " << k;
+    }
+}
+
+// Past 1000 frames, in two parts: part 2 starts on part 1's last point, part
+// 1's last segment has one frame more than its steps, and part 2 takes over
+// on that last frame.  Along a straight line of segments of 100 steps the
+// spacing then stays even across the hand-over; without the extra frame
+// part 1's last segment takes 99 steps, 1 % longer each.  Ten such segments
+// do not fit in one part; nine do.
+TEST_F(GuideTest, SplitPathKeepsItsSpacing)
+{
+    // A part of Segments segments of 6 units along x from Start, 100 steps
+    // each, the last with the given frame count; its positions' x.
+    auto Part = [](float Start, int Segments, int16_t LastFrames) {
+        Reset_Tables();
+        for (int k = 0; k <= Segments; k++)
+            Put(k, {Start + 6 * k, 0, 0}, {6, 0, 0},
+                k == Segments - 1 ? LastFrames : (k == Segments ? 0 : 100));
+        Hermite3D();
+        std::vector<float> x;
+        for (int k = 0; k < PointCnt; k++)
+            x.push_back(VPoints[k].x);
+        return x;
+    };
+    std::vector<float> Part1 = Part(0, 9, 101), Part2 = Part(54, 6, 101);
+    ASSERT_STREQ(FailText, "");
+    ASSERT_EQ(Part1.size(), 901u);
+    // The scene's choice: frames below N1 - 1 from part 1, the rest from part 2.
+    const int N1 = int(Part1.size());
+    std::vector<float> Shown(Part1.begin(), Part1.end() - 1);
+    Shown.insert(Shown.end(), Part2.begin(), Part2.end());
+    EXPECT_EQ(Shown[N1 - 1], 54); // the hand-over frame is part 2's first point
+    for (size_t k = 0; k + 1 < Shown.size(); k++)
+        EXPECT_NEAR(Shown[k + 1] - Shown[k], 0.06, 2e-5) << "frame " << k;
+
+    std::vector<float> Short = Part(0, 9, 100);
+    EXPECT_NEAR(Short[899] - Short[898], 6.0 / 99, 2e-5);
+
+    Part(0, 10, 101);
+    EXPECT_STREQ(FailText, "Generating Path: the control points ask for 1001 positions; at most "
+                           "1000 fit");
+}
+
+// Where the last frame lies.  Its parameter t ends within 1.5e-6 of 1 for
+// last segments of up to 107 frames (1.4e-6 at 103 frames), exactly on 1
+// when the frame count minus 1 is a power of two; the last frame is then the
+// last point plus the end tangent times (t - 1), rounded to a float: off by
+// at most 1.5e-6 times the tangent plus half a float step, and exactly on
+// the point when the end tangent is zero.
+TEST_F(GuideTest, WhereTheLastFrameLies)
+{
+    const EndPointRecTyp P1(-105.5f, 3, 99), P2(108.8f, -97, 0.5f), T1(-7.9f, 40, 12),
+        T2(30, -100, 0);
+    double Worst = 0; // of |t - 1|
+    for (int16_t F = 2; F <= 107; F++) {
+        SCOPED_TRACE(F);
+        bool PowerOfTwo = ((F - 1) & (F - 2)) == 0;
+        // t itself: on the straight segment x = t from 0 to 1, t - 1 is where
+        // the last frame ends.
+        Reset_Tables();
+        Points({Ctrl({0, 0, 0}, {1, 0, 0}, F), Ctrl({1, 0, 0}, {1, 0, 0}, 0)});
+        Generate();
+        ASSERT_EQ(PointCnt, F);
+        float End = VPoints[F - 1].x - 1;
+        EXPECT_LE(std::fabs(End), 1.5e-6);
+        if (PowerOfTwo) {
+            EXPECT_EQ(End, 0);
+        }
+        Worst = std::max(Worst, double(std::fabs(End)));
+
+        const float Want[3] = {P2.x, P2.y, P2.z}, Tangent[3] = {T2.x, T2.y, T2.z};
+        for (bool ZeroTangent : {false, true}) {
+            Reset_Tables();
+            Points({Ctrl(P1, T1, F), Ctrl(P2, ZeroTangent ? EndPointRecTyp() : T2, 0)});
+            Generate();
+            const float Got[3] = {VPoints[F - 1].x, VPoints[F - 1].y, VPoints[F - 1].z};
+            for (int c = 0; c < 3; c++) {
+                SCOPED_TRACE(testing::Message() << "coordinate " << c
+                                                << (ZeroTangent ? ", zero end tangent" : ""));
+                float Size = std::fabs(Want[c]);
+                double Off = std::fabs(double(Got[c]) - Want[c]);
+                double HalfStep = (double(std::nextafter(Size, FLT_MAX)) - Size) / 2;
+                if (PowerOfTwo || ZeroTangent) {
+                    EXPECT_EQ(Got[c], Want[c]);
+                }
+                EXPECT_LE(Off, 1.5e-6 * std::fabs(Tangent[c]) + HalfStep);
+                // Exactly the end tangent times (t - 1), rounded to a float.
+                long double Along = ZeroTangent ? 0 : Tangent[c];
+                EXPECT_EQ(Got[c], float((long double)Want[c] + Along * End));
+            }
+        }
+    }
+    EXPECT_GT(Worst, 1.4e-6); // the bound is reached: "a few millionths" of a unit it is not
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's shell function and make rule for tragora's exit status (1 for
-# success): a good run lets the next command run, a failed one stops it.
+# success): a good run lets the next command run, a failed one stops it, and
+# make removes what the failed run left, so that the next make tries again.
 #
 # usage: status_recipes.sh path/to/tragora control-points.txt
 set -u
@@ -21,8 +22,10 @@ tragora_ok good.txt good.inc && next=ran || next=stopped
 tragora_ok bad.txt bad.inc 2>/dev/null && next=ran || next=stopped
 [ "$next" = stopped ] || { echo "function: a failed run let the next command run"; failed=1; }
 
-# The make rule.
-printf '%%.inc: %%.txt\n\ttragora $< $@; test $$? -eq 1\n' > Makefile
+# The make rule, with .DELETE_ON_ERROR: so that the empty include file a
+# failed run leaves is removed, and the next make runs tragora again instead
+# of taking it as up to date.
+printf '.DELETE_ON_ERROR:\n%%.inc: %%.txt\n\ttragora $< $@; test $$? -eq 1\n' > Makefile
 cat > tragora <<SH
 #!/bin/sh
 exec ${TRAGORA_EMULATOR:-} "$tragora" "\$@"
@@ -32,5 +35,7 @@ rm -f good.inc bad.inc
 PATH="$work:$PATH" make -s good.inc >/dev/null 2>&1 || { echo "make: a good run failed"; failed=1; }
 [ -s good.inc ] || { echo "make: no include file"; failed=1; }
 PATH="$work:$PATH" make -s bad.inc >/dev/null 2>&1 && { echo "make: a failed run succeeded"; failed=1; }
+[ -e bad.inc ] && { echo "make: a failed run left its include file"; failed=1; }
+PATH="$work:$PATH" make -s bad.inc >/dev/null 2>&1 && { echo "make: the second make took a failed run as up to date"; failed=1; }
 [ $failed = 0 ] && echo "the shell function and the make rule see success as status 1"
 exit $failed

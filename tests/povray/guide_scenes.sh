@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The scene recipes of the animators' guide (README.md, man page), each
-# parsed by POV-Ray itself: frame numbers from frame_number and from clock,
-# a still image, camera and look_at from two include files, a look-ahead,
-# and a long path in two include files.
+# parsed by POV-Ray itself: frame numbers from frame_number and from clock
+# (for a loop too, with and without +KC), a still image, camera and look_at
+# from two include files, a heading to the last frame, a sharp corner that
+# does not stop, and a long path in two include files with even spacing.
 #
 # usage: guide_scenes.sh path/to/tragora examples-directory
 # Exits 77 (skipped) when povray is not installed.
@@ -28,6 +29,8 @@ parse() {
 # What the scene printed with #debug as "NAME=x,y,z".
 seen() { echo "$1" | sed -n "s/^$2=//p"; }
 vdebug() { echo "#debug concat(\"$1=\", str($2.x, 0, 6), \",\", str($2.y, 0, 6), \",\", str($2.z, 0, 6), \"\\n\")"; }
+# The same with the frame number after the name, "NAMEk=x,y,z", for a run of frames.
+fdebug() { echo "#debug concat(\"$1\", str(frame_number, 0, 0), \"=\", str($2.x, 0, 6), \",\", str($2.y, 0, 6), \",\", str($2.z, 0, 6), \"\\n\")"; }
 failed=0
 expect() { # what, wanted, got
   if [ "$2" != "$3" ]; then
@@ -83,42 +86,146 @@ out=$(parse two.pov +KFI0 +KFF100 +SF40 +EF40)
 expect "camera" "$(vec camera.inc 40)" "$(seen "$out" C)"
 expect "look_at" "$(vec path.inc 40)" "$(seen "$out" L)"
 
-# A look-ahead for the heading: the next frame's position, kept on the last.
-cat > ahead.pov <<POV
-#declare HERMITE_FRAME = min(frame_number + 1, $n - 1);
-#include "path.inc"
-#declare Ahead = HERMITE_VEC;
-#declare HERMITE_FRAME = frame_number;
-#include "path.inc"
-$(vdebug A Ahead)
-$(vdebug V HERMITE_VEC)
-POV
-out=$(parse ahead.pov +KFI0 "+KFF$((n - 1))" +SF10 +EF10)
-expect "look-ahead" "$(vec path.inc 11)" "$(seen "$out" A)"
-expect "look-ahead's own frame" "$(vec path.inc 10)" "$(seen "$out" V)"
-out=$(parse ahead.pov +KFI0 "+KFF$((n - 1))" "+SF$((n - 1))" "+EF$((n - 1))")
-expect "look-ahead on the last frame" "$(vec path.inc $((n - 1)))" "$(seen "$out" A)"
+# Vectors $2 and $3 ("x,y,z") within $4 of each other in every coordinate.
+close() {
+  awk -v a="$2" -v b="$3" -v tol="$4" 'BEGIN {
+    n = split(a, p, ","); m = split(b, q, ",")
+    if (n != 3 || m != 3) exit 1
+    for (i = 1; i <= 3; i++) { d = p[i] - q[i]; if (d < -tol || d > tol) exit 1 }
+  }' || { echo "$1: wanted '$2' within $4, got '$3'"; failed=1; }
+}
+# The difference $1 - $2 of two vectors "x,y,z", with six decimals.
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, p, ","); split(b, q, ","); printf "%.6f,%.6f,%.6f", p[1] - q[1], p[2] - q[2], p[3] - q[3] }'; }
+# The distance between two vectors "x,y,z".
+dist() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, p, ","); split(b, q, ","); printf "%.6f", sqrt((p[1] - q[1])^2 + (p[2] - q[2])^2 + (p[3] - q[3])^2) }'; }
 
-# A long path in two files: the second starts on the first one's last point,
-# and takes over from the frame after it.
-printf '0 0 0  6 0 0  600\n6 0 0  6 0 0  257\n12 0 0  6 0 0  0\n' > part1.txt
-printf '12 0 0  6 0 0  600\n18 0 0  6 0 0  301\n24 0 0  6 0 0  0\n' > part2.txt
+# The quick start's figure eight is a loop: its last frame is frame 0 again
+# (to a millionth), so an animation of it stops one frame before.
+close "figure8's last frame" "$(vec path.inc 0)" "$(vec path.inc $((n - 1)))" 0.000002
+
+# A loop from the clock: N is the number of frames rendered, one fewer than
+# the file holds.  With +KC the clock stops one frame short of 1 and the
+# frame is int(clock * N + 0.5); without it, int(clock * (N - 1) + 0.5).
+# Either way every frame 0 to N - 1 is shown once, in order.  The loop is
+# four points on a circle of radius 10 with the circle rule's tangents,
+# 4 tan(pi / 8) 10 = 16.568542, so the middle of every arc (frames 3, 9, 15,
+# 21) lies on the circle.
+printf '%s\n' '10 0 0  0 0 16.568542  6' '0 0 10  -16.568542 0 0  6' \
+  '-10 0 0  0 0 -16.568542  6' '0 0 -10  16.568542 0 0  7' '10 0 0  0 0 16.568542  0' > loop.txt
+run loop.txt loop.inc
+loop_n=$(grep -c '#case' loop.inc) # 25
+N=$((loop_n - 1))
+all=$(seq -s ' ' 0 $((N - 1)))
+# The two animations render side by side (POV-Ray spends most of a frame
+# between frames).
+options=(+KC -KC)
+recipes=("int(clock * $N + 0.5)" "int(clock * ($N - 1) + 0.5)")
+for i in 0 1; do
+  {
+    echo "#declare HERMITE_FRAME = ${recipes[i]};"
+    echo '#include "loop.inc"'
+    echo '#debug concat("H=", str(HERMITE_FRAME, 0, 0), "\n")'
+    echo '#debug concat("R", str(frame_number, 0, 0), "=", str(vlength(HERMITE_VEC), 0, 6), "\n")'
+  } > "loopclock$i.pov"
+  parse "loopclock$i.pov" +KFI0 "+KFF$((N - 1))" "${options[i]}" > "loopclock$i.out" &
+done
+wait
+for i in 0 1; do
+  out=$(cat "loopclock$i.out")
+  expect "loop from the clock, ${options[i]} and ${recipes[i]}, frames shown" "$all" \
+    "$(seen "$out" H | tr '\n' ' ' | sed 's/ $//')"
+done
+for k in 3 9 15 21; do
+  expect "circle rule, middle of an arc (frame $k)" 10.000000 "$(seen "$out" "R$k")"
+done
+
+# A sharp corner without a stop (examples/bounce.txt): the ball lands on
+# (-4, 0, 0) on frame 24, shown once, and moves on at once.
+run "$examples/bounce.txt" bounce.inc
+{ echo '#declare HERMITE_FRAME = frame_number;'; echo '#include "bounce.inc"'; fdebug B HERMITE_VEC; } > corner.pov
+out=$(parse corner.pov +KFI0 +KFF86 +SF23 +EF26)
+expect "corner, frame 24" "-4.000000,0.000000,0.000000" "$(seen "$out" B24)"
+for k in 23 24 25; do
+  step=$(dist "$(seen "$out" "B$k")" "$(seen "$out" "B$((k + 1))")")
+  awk -v s="$step" 'BEGIN { exit !(s > 0.4 && s < 0.55) }' ||
+    { echo "corner: the step from frame $k is $step, not about 0.5"; failed=1; }
+done
+
+# A heading: one frame ahead, one frame back on the last frame of a path that
+# is not a loop; never a zero vector, so vnormalize never warns.
+run "$examples/join_even.txt" open.inc
+open_n=$(grep -c '#case' open.inc) # 41
+cat > heading.pov <<POV
+#declare HERMITE_FRAME = frame_number;
+#include "open.inc"
+#declare Here = HERMITE_VEC;
+#if (frame_number < N - 1)
+  #declare HERMITE_FRAME = frame_number + 1;
+  #include "open.inc"
+  #declare Heading = HERMITE_VEC - Here;
+#else
+  #declare HERMITE_FRAME = frame_number - 1;
+  #include "open.inc"
+  #declare Heading = Here - HERMITE_VEC;
+#end
+#declare Direction = vnormalize(Heading);
+$(vdebug P Here)
+$(vdebug D Heading)
+POV
+for k in 0 10 $((open_n - 1)); do
+  out=$(parse heading.pov +KFI0 "+KFF$((open_n - 1))" "+SF$k" "+EF$k" "Declare=N=$open_n")
+  if [ "$k" -lt $((open_n - 1)) ]; then
+    want=$(minus "$(vec open.inc $((k + 1)))" "$(vec open.inc "$k")")
+  else
+    want=$(minus "$(vec open.inc "$k")" "$(vec open.inc $((k - 1)))")
+  fi
+  expect "heading, frame $k: position" "$(vec open.inc "$k")" "$(seen "$out" P)"
+  close "heading, frame $k" "$want" "$(seen "$out" D)" 0.000002
+  echo "$out" | grep -q 'zero-length' && { echo "heading, frame $k: a zero vector"; failed=1; }
+done
+
+# More than 1000 frames, in two files: the second starts on the first one's
+# last point; the first one's last segment has one frame more (101 for 100
+# steps), and the second takes over on that last frame.  Along a straight
+# line at 0.06 a frame the spacing stays even across the hand-over, which is
+# the second file's first point exactly.  Nine segments of 100 fit a part.
+part() { # start, segments: a straight line along x, 6 units a segment
+  local k
+  for ((k = 0; k <= $2; k++)); do
+    local f=100
+    [ $k = $(($2 - 1)) ] && f=101
+    [ $k = "$2" ] && f=0
+    echo "$(($1 + 6 * k)) 0 0  6 0 0  $f"
+  done
+}
+part 0 9 > part1.txt
+part 54 6 > part2.txt
 run part1.txt part1.inc
 run part2.txt part2.inc
-n1=$(grep -c '#case' part1.inc) # 600 or so, and 257: 256 steps end exactly on the point
+n1=$(grep -c '#case' part1.inc) # 901
+n2=$(grep -c '#case' part2.inc) # 601
+total=$((n1 - 1 + n2))
 cat > long.pov <<POV
-#if (frame_number < $n1)
+#if (frame_number < $n1 - 1)
   #declare HERMITE_FRAME = frame_number;
   #include "part1.inc"
 #else
   #declare HERMITE_FRAME = frame_number - ($n1 - 1);
   #include "part2.inc"
 #end
-$(vdebug V HERMITE_VEC)
+$(fdebug S HERMITE_VEC)
 POV
-expect "part 1, last frame" "$(vec part1.inc $((n1 - 1)))" "$(seen "$(parse long.pov +KFI0 +KFF1999 "+SF$((n1 - 1))" "+EF$((n1 - 1))")" V)"
-expect "part 2, first frame" "$(vec part2.inc 1)" "$(seen "$(parse long.pov +KFI0 +KFF1999 "+SF$n1" "+EF$n1")" V)"
-expect "the shared point" "$(vec part1.inc $((n1 - 1)))" "$(vec part2.inc 0)"
+expect "a part of nine segments" 901 "$n1"
+out=$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((n1 - 3))" "+EF$((n1 + 1))")
+expect "part 1, its last frame shown" "$(vec part1.inc $((n1 - 2)))" "$(seen "$out" "S$((n1 - 2))")"
+expect "the hand-over frame" "54.000000,0.000000,0.000000" "$(seen "$out" "S$((n1 - 1))")"
+expect "part 2, its second frame" "$(vec part2.inc 1)" "$(seen "$out" "S$n1")"
+for ((k = n1 - 3; k <= n1; k++)); do
+  step=$(dist "$(seen "$out" "S$k")" "$(seen "$out" "S$((k + 1))")")
+  awk -v s="$step" 'BEGIN { exit !(s > 0.05998 && s < 0.06002) }' ||
+    { echo "long path: the step from frame $k is $step, not 0.06"; failed=1; }
+done
+expect "the last frame" "$(vec part2.inc $((n2 - 1)))" "$(seen "$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((total - 1))" "+EF$((total - 1))")" "S$((total - 1))")"
 
 [ $failed = 0 ] && echo "every recipe of the guide parses as it says"
 exit $failed
