@@ -625,7 +625,7 @@ bool Open_Existing(OwnFileTest Is_Ours, const char *Kind)
     if (!WasEmpty) {
         long n = Readable ? Read_Start() : -1;
         if (n < 0)
-            return Fail_Open(errno);
+            return Fail_Open(Readable ? errno : EACCES);
         if (!Is_Ours(Probe, static_cast<size_t>(n))) {
             Let_Go();
             Set_Failure("Opening Output: %s is not %s; remove it or choose another name", ShownName,
