@@ -854,8 +854,10 @@ TEST_F(CliTest, LinkSwappedDuringTheRun)
 TEST_F(CliTest, ConcurrentRuns)
 {
     Spit(At("a.txt"), Fixture("two_points.txt"));
-    Spit(At("b.txt"), Fixture("three_points.txt"));
-    std::string A = Fixture("two_points.inc"), B = Fixture("three_points.inc");
+    Spit(At("b.txt"), Fixture("limits_1000.txt")); // written in several blocks
+    ASSERT_EQ(Tragora("b.txt b.inc").Status, 1);
+    std::string A = Fixture("two_points.inc"), B = Slurp(At("b.inc"));
+    unlink(At("b.inc").c_str());
     for (int Round = 0; Round < 5; Round++) {
         SCOPED_TRACE(Round);
         std::vector<pid_t> Runs;
