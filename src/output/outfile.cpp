@@ -101,6 +101,7 @@ bool Temp_Template()
 #if defined(_WIN32)
 
 HANDLE Existing = INVALID_HANDLE_VALUE; // the existing file
+BY_HANDLE_FILE_INFORMATION ExistingInfo; // ... and how it is known
 HANDLE TempHandle = INVALID_HANDLE_VALUE; // the new file, until it is a stream
 
 // The errno value nearest to a Windows error, for its text.
@@ -167,7 +168,7 @@ TargetTyp Find_Target(const char *Name)
             fclose(f);
         return TargetFailed;
     }
-    BY_HANDLE_FILE_INFORMATION Info;
+    BY_HANDLE_FILE_INFORMATION &Info = ExistingInfo;
     LARGE_INTEGER Size;
     if (GetFileType(Existing) != FILE_TYPE_DISK) {
         CloseHandle(Existing);
@@ -271,9 +272,31 @@ bool Stream_In_Place()
     return Stream != nullptr;
 }
 
-// Empties the existing file through the handle opened at the start.
+// Opens Target again when it is still the existing file (the handle opened
+// at the start was closed to let the rename through); false otherwise.
+bool Reopen_Existing()
+{
+    Existing = CreateFileA(Target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION Now;
+    if (Existing != INVALID_HANDLE_VALUE && GetFileInformationByHandle(Existing, &Now) &&
+        Now.dwVolumeSerialNumber == ExistingInfo.dwVolumeSerialNumber &&
+        Now.nFileIndexHigh == ExistingInfo.nFileIndexHigh &&
+        Now.nFileIndexLow == ExistingInfo.nFileIndexLow)
+        return true;
+    if (Existing != INVALID_HANDLE_VALUE)
+        CloseHandle(Existing);
+    Existing = INVALID_HANDLE_VALUE;
+    return false;
+}
+
+// Empties the existing file through the handle opened at the start, or, when
+// a failed rename had to close it, through a new handle on that same file
+// (any other file now under the name is left alone).
 bool Empty_Existing()
 {
+    if (Existing == INVALID_HANDLE_VALUE && !Reopen_Existing())
+        return true;
     LARGE_INTEGER Zero;
     Zero.QuadPart = 0;
     if (!SetFilePointerEx(Existing, Zero, nullptr, FILE_BEGIN) || !SetEndOfFile(Existing)) {
@@ -295,9 +318,14 @@ bool Close_Existing()
     return Ok;
 }
 
-// Puts the complete new file in the old one's place, in one step.
+// Puts the complete new file in the old one's place, in one step.  Windows
+// replaces no file that is open, so the existing file is let go of first.
 bool Rename_Temp()
 {
+    if (Existing != INVALID_HANDLE_VALUE) {
+        CloseHandle(Existing); // opened for reading and writing, but never written
+        Existing = INVALID_HANDLE_VALUE;
+    }
     if (!MoveFileExA(TempName, Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         errno = Errno_Of(GetLastError());
         return false;
