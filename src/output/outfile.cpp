@@ -17,7 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -97,6 +97,22 @@ bool Temp_Template()
     memcpy(p + BaseLen, Suffix, sizeof Suffix);
     return true;
 }
+
+// Chooses the last six characters of TempName for attempt Try: the file is
+// created only if no file has the name, so the choice needs to differ
+// between runs (the stack's address, which the system places at random,
+// and Mix) only to spare attempts.
+void Fill_Temp_Name(unsigned Try, unsigned long Mix)
+{
+    int Local = 0;
+    unsigned long v = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&Local) >> 4) ^ Mix;
+    v = v * 2654435761u + Try * 40503u;
+    char *Fill = TempName + strlen(TempName) - 6;
+    for (int i = 0; i < 6; i++, v /= 36)
+        Fill[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
+}
+
+const unsigned MaxTempTries = 1000;
 
 #if defined(_WIN32)
 
@@ -219,12 +235,9 @@ bool Make_Temp()
     static bool Handler;
     if (!Handler)
         Handler = SetConsoleCtrlHandler(Remove_Temp_On_Ctrl, TRUE) != 0;
-    char *Fill = TempName + strlen(TempName) - 6;
-    DWORD Seed = GetCurrentProcessId() ^ GetTickCount();
-    for (int Try = 0; Try < 100; Try++) {
-        DWORD v = Seed + static_cast<DWORD>(Try) * 7919u;
-        for (int i = 0; i < 6; i++, v /= 36)
-            Fill[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
+    unsigned long Mix = GetCurrentProcessId() ^ GetTickCount();
+    for (unsigned Try = 0; Try < MaxTempTries; Try++) {
+        Fill_Temp_Name(Try, Mix);
         TempHandle = CreateFileA(TempName, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (TempHandle != INVALID_HANDLE_VALUE)
@@ -366,12 +379,19 @@ bool Same_File(const char *Name, FILE *Input)
     return In.st_dev == Out.st_dev && In.st_ino == Out.st_ino;
 }
 
+// True when Text begins with Prefix (a loop: no library call to bind at
+// start-up for so little).
+template <size_t N> bool Begins(const char *Text, const char (&Prefix)[N])
+{
+    for (size_t i = 0; i + 1 < N; i++)
+        if (Text[i] != Prefix[i])
+            return false;
+    return true;
+}
+
 // True for names of the system's own trees (/dev/stdout, /proc/self/fd/1),
 // which are written as they are, whatever they lead to.
-bool System_Name(const char *Path)
-{
-    return strncmp(Path, "/dev/", 5) == 0 || strncmp(Path, "/proc/", 6) == 0;
-}
+bool System_Name(const char *Path) { return Begins(Path, "/dev/") || Begins(Path, "/proc/"); }
 
 // Follows Name's symbolic links into Target, so that a link stays a link and
 // the file it leads to is replaced.  *System is set when a link leads into
@@ -490,39 +510,28 @@ void Catch_Signals()
         memset(&New, 0, sizeof New);
         New.sa_handler = Remove_Temp_On_Signal;
         New.sa_flags = SA_RESETHAND;
-        sigemptyset(&New.sa_mask);
-        for (int s : CleanSignals)
-            sigaddset(&New.sa_mask, s);
+        sigfillset(&New.sa_mask);
         sigaction(Sig, &New, nullptr);
     }
 }
 
-// Holds back the signals that remove the new file, while TempMade and the
-// file itself change together; Release lets them through again.
+// Holds back signals (those that remove the new file among them) while
+// TempMade and the file itself change together; Release lets them through.
 void Hold_Signals(sigset_t *Saved)
 {
     sigset_t Set;
-    sigemptyset(&Set);
-    for (int s : CleanSignals)
-        sigaddset(&Set, s);
+    sigfillset(&Set);
     sigprocmask(SIG_BLOCK, &Set, Saved);
 }
 void Release_Signals(const sigset_t *Saved) { sigprocmask(SIG_SETMASK, Saved, nullptr); }
 
-// The permission bits of a new file: what the umask leaves of rw-rw-rw-.
-mode_t New_File_Mode()
-{
-    mode_t Mask = umask(0);
-    umask(Mask);
-    return 0666 & ~Mask;
-}
-
-// Gives the new file fd the old file's owner, group and permission bits, or
-// a new file's bits; false with errno set when they cannot be kept.
+// Gives the new file fd the old file's owner, group and permission bits (a
+// file for a new name has its bits from the umask, or the folder's default
+// ACL, already); false with errno set when they cannot be kept.
 bool Match_Old_File(int fd)
 {
     if (!Existed)
-        return fchmod(fd, New_File_Mode()) == 0;
+        return true;
     struct stat Now;
     if (fstat(fd, &Now) != 0)
         return false;
@@ -540,12 +549,17 @@ bool Make_Temp()
     if (!Temp_Template())
         return false;
     Catch_Signals();
-    sigset_t Saved;
-    Hold_Signals(&Saved);
-    int fd = mkstemp(TempName);
-    int Err = errno;
-    TempMade = fd >= 0;
-    Release_Signals(&Saved);
+    int fd = -1;
+    int Err = EEXIST;
+    for (unsigned Try = 0; fd < 0 && Err == EEXIST && Try < MaxTempTries; Try++) {
+        Fill_Temp_Name(Try, 0);
+        sigset_t Saved;
+        Hold_Signals(&Saved);
+        fd = open(TempName, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        Err = errno;
+        TempMade = fd >= 0;
+        Release_Signals(&Saved);
+    }
     if (fd < 0) {
         errno = Err;
         return false;
@@ -616,7 +630,13 @@ bool Remove_Temp()
 
 // A size limit (ulimit -f) makes a write fail instead of ending the run,
 // so that the run cleans up and says so.
-void Ignore_Size_Limit() { signal(SIGXFSZ, SIG_IGN); }
+void Ignore_Size_Limit()
+{
+    struct sigaction Ignore;
+    memset(&Ignore, 0, sizeof Ignore);
+    Ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &Ignore, nullptr);
+}
 
 #endif
 
