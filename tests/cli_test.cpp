@@ -806,21 +806,30 @@ TEST_F(CliTest, SignalsLeaveNoNewFile)
     EXPECT_EQ(Slurp(At("out.inc")), Fixture("two_points.inc"));
 }
 
-// The name is swapped for a link to another file while the run waits on its
-// input: neither a complete run nor a failed one touches that file; the run
-// works on the file it opened (emptied) or on the name (replaced).
-TEST_F(CliTest, LinkSwappedDuringTheRun)
+// The name is swapped while the run waits on its input: for a link to
+// another file, for another file, for another run's include file.  The run
+// never touches what the name now leads to unless it is an include file; a
+// failed run empties the file it opened, a complete one lets go of it.
+TEST_F(CliTest, NameSwappedDuringTheRun)
 {
     ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
+    const char *Good = "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", *Bad = "0 0 0 a\n";
+    const std::string Changed = "Replacing Output: out.inc was changed during the run and is not "
+                                "an include file; it is left as it is\n";
     struct Case {
-        const char *Input, *After; // the name out.inc holds afterwards
+        const char *Input, *Swap; // out.inc becomes: a "link" to notes.txt, "notes", an "include"
         int Status;
+        std::string Err;
+        const char *After; // what out.inc holds afterwards: "swap" (as swapped), "new"
     } Cases[] = {
-        {"0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", "include", 1},
-        {"0 0 0 a\n", "link", 0},
+        {Good, "link", 0, Changed, "swap"},
+        {Bad, "link", 0, "Reading Input: line 1: tangent x of control point 1 is not a number: \"a\"\n",
+         "swap"},
+        {Good, "notes", 0, Changed, "swap"},
+        {Good, "include", 1, "", "new"},
     };
     for (const Case &c : Cases) {
-        SCOPED_TRACE(c.Input);
+        SCOPED_TRACE(testing::Message() << c.Swap << " " << c.Input);
         Spit(At("out.inc"), OlderInclude);
         Spit(At("notes.txt"), "notes I wrote\n");
         int Opened = open(At("out.inc").c_str(), O_RDONLY); // the file the run opens
@@ -829,20 +838,25 @@ TEST_F(CliTest, LinkSwappedDuringTheRun)
         int Writer = Feed("in.fifo");
         ASSERT_GE(Writer, 0);
         EXPECT_TRUE(Await_File(".out.inc.")) << Listing();
-        ASSERT_EQ(symlink("notes.txt", At("swap").c_str()), 0);
+        std::string Swap = c.Swap;
+        if (Swap == "link")
+            ASSERT_EQ(symlink("notes.txt", At("swap").c_str()), 0);
+        else
+            Spit(At("swap"), Swap == "notes" ? "other notes\n" : Fixture("three_points.inc"));
         ASSERT_EQ(rename(At("swap").c_str(), At("out.inc").c_str()), 0);
+        std::string Swapped = Slurp(At("out.inc"));
         EXPECT_EQ(write(Writer, c.Input, strlen(c.Input)), static_cast<ssize_t>(strlen(c.Input)));
         close(Writer);
         EXPECT_EQ(Finish(Pid), c.Status);
+        EXPECT_EQ(Slurp(At(".stderr")), c.Err);
         EXPECT_EQ(Slurp(At("notes.txt")), "notes I wrote\n");
         struct stat st;
         ASSERT_EQ(lstat(At("out.inc").c_str(), &st), 0);
-        EXPECT_EQ(S_ISLNK(st.st_mode), std::string(c.After) == "link");
-        if (std::string(c.After) == "include")
-            EXPECT_EQ(Slurp(At("out.inc")), Fixture("two_points.inc"));
-        // The old file is let go of by a complete run and emptied by a failed one.
+        EXPECT_EQ(S_ISLNK(st.st_mode), Swap == "link");
+        EXPECT_EQ(Slurp(At("out.inc")),
+                  std::string(c.After) == "new" ? Fixture("two_points.inc") : Swapped);
         ASSERT_EQ(fstat(Opened, &st), 0);
-        EXPECT_EQ(st.st_size, std::string(c.After) == "include" ? sizeof OlderInclude - 1 : 0);
+        EXPECT_EQ(st.st_size, c.Status == 1 ? sizeof OlderInclude - 1 : 0);
         close(Opened);
         EXPECT_EQ(Listing(), "in.fifo notes.txt out.inc");
         unlink(At("out.inc").c_str());
@@ -973,8 +987,9 @@ TEST_F(CliTest, InPlaceWhereTheFolderRefusesNewFiles)
     ASSERT_EQ(mkdir(At("shut").c_str(), 0755), 0);
     Spit(At("shut/path.inc"), OlderInclude);
     ASSERT_EQ(chmod(At("shut/path.inc").c_str(), 0666), 0);
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         ASSERT_EQ(chmod(At("shut").c_str(), 0555), 0);
+    }
     Spit(At("bad.txt"), "0 0 0 a\n");
     for (const char *Name : {"shut/path.inc", "shared.inc"}) { // Dir is open to all
         SCOPED_TRACE(Name);

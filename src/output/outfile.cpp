@@ -50,6 +50,8 @@ bool WasEmpty;  // ... and was empty
 bool Readable;  // ... and can be read
 bool Linked;    // ... and has other names (hard links)
 FILE *Stream;   // what the program writes to
+OwnFileTest OursTest; // what may be written over
+const char *OursKind; // ... in words
 char Probe[OutProbeSize]; // the start of an existing file
 
 // Records the failure of opening the output and lets go of what is open.
@@ -331,6 +333,9 @@ bool Close_Existing()
     return Ok;
 }
 
+// The name is not checked again on Windows before it is replaced.
+bool Still_Replaceable() { return true; }
+
 // Puts the complete new file in the old one's place, in one step.  Windows
 // replaces no file that is open, so the existing file is let go of first.
 bool Rename_Temp()
@@ -467,12 +472,12 @@ TargetTyp Find_Target(const char *Name)
     return TargetRegular;
 }
 
-// Reads the start of the existing file into Probe; -1 with errno set.
-long Read_Start()
+// Reads the start of the file open as fd into Probe; -1 with errno set.
+long Read_Start_Of(int fd)
 {
     size_t Got = 0;
     while (Got < sizeof Probe) {
-        ssize_t n = pread(Existing, Probe + Got, sizeof Probe - Got, static_cast<off_t>(Got));
+        ssize_t n = pread(fd, Probe + Got, sizeof Probe - Got, static_cast<off_t>(Got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -483,6 +488,9 @@ long Read_Start()
     }
     return static_cast<long>(Got);
 }
+
+// Reads the start of the existing file into Probe; -1 with errno set.
+long Read_Start() { return Read_Start_Of(Existing); }
 
 // Removes the new file and ends the run as the signal would have.  Only
 // async-signal-safe calls: unlink on the name kept in a static buffer, and
@@ -601,6 +609,29 @@ bool Close_Existing()
     return Closed == 0;
 }
 
+// True when the name still leads to the file opened at the start, or to no
+// file, or to one that may be written over (another run's include file, just
+// put in place): the run may have waited long on its input.  errno is set
+// when the name cannot be checked.
+bool Still_Replaceable()
+{
+    struct stat Now;
+    if (lstat(Target, &Now) != 0)
+        return errno == ENOENT;
+    if (Existed && Now.st_dev == ExistingStat.st_dev && Now.st_ino == ExistingStat.st_ino)
+        return true;
+    if (!S_ISREG(Now.st_mode))
+        return false;
+    if (Now.st_size == 0)
+        return true;
+    int fd = open(Target, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    long n = Read_Start_Of(fd);
+    close(fd); // only read
+    return n >= 0 && OursTest(Probe, static_cast<size_t>(n));
+}
+
 // Puts the complete new file in the old one's place, in one step.
 bool Rename_Temp()
 {
@@ -696,6 +727,8 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, const char *Kind, FILE *
 {
     Ignore_Size_Limit();
     ShownName = Name;
+    OursTest = Is_Ours;
+    OursKind = Kind;
     Stream = nullptr;
     Existed = WasEmpty = Readable = Linked = false;
     if (Same_File(Name, Input)) {
@@ -734,6 +767,12 @@ bool Commit_Output()
     Stream = nullptr;
     if (Closed != 0) {
         Set_Failure("Closing Output: %s", strerror(errno));
+        return false;
+    }
+    if (OutMode == OutReplace && !Still_Replaceable()) {
+        Set_Failure("Replacing Output: %s was changed during the run and is not %s; it is left "
+                    "as it is",
+                    ShownName, OursKind);
         return false;
     }
     if (OutMode == OutReplace && !Rename_Temp()) {
