@@ -1024,7 +1024,9 @@ TEST_F(CliTest, FifoAndStandardOutputOutputs)
     ASSERT_EQ(mkfifo(At("out.fifo").c_str(), 0644), 0);
     for (const char *Input : {"path.txt", "bad.txt"}) {
         SCOPED_TRACE(Input);
-        Outcome r = Tragora(std::string(Input) + " out.fifo", "", "{ timeout 20 cat out.fifo >got.txt & }; ",
+        // A second open of the FIFO would wait for ever: timeout ends it (124).
+        Outcome r = Tragora(std::string(Input) + " out.fifo", "",
+                            "{ timeout 20 cat out.fifo >got.txt & }; timeout 20 ",
                             "<.stdin >.stdout 2>.stderr; s=$?; wait; exit $s");
         EXPECT_EQ(r.Status, std::string(Input) == "path.txt" ? 1 : 0);
         EXPECT_EQ(Slurp(At("got.txt")),

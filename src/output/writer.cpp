@@ -191,6 +191,8 @@ char *Put_Float(char *p, float v)
 // switch may still follow.
 bool Is_Include(const char *Start, size_t Len)
 {
+    static_assert(HeaderLine[0] == CommentStart[0] && HeaderLine[1] == CommentStart[1],
+                  "the header is one of the comment lines");
     const size_t CommentLen = sizeof CommentStart - 1, SwitchLen = sizeof SwitchLine - 1;
     size_t At = 0;
     bool Commented = false; // a comment line has been seen
