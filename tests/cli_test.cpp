@@ -1,5 +1,8 @@
 // Runs of the built tragora binary: whole files, the console prompts, and
 // refusals with their status, message and files.
+// readdir on 32-bit systems fails on ext4's 64-bit directory offsets without
+// the large-file interface.
+#define _FILE_OFFSET_BITS 64
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -792,6 +795,10 @@ TEST_F(CliTest, SignalsLeaveNoNewFile)
         EXPECT_EQ(Slurp(At("out.inc")), OlderInclude);
     }
 
+    // qemu-i386 lets even an ignored signal interrupt the read with EINTR,
+    // which a kernel never does.
+    if (getenv("TRAGORA_EMULATOR") != nullptr)
+        return;
     signal(SIGHUP, SIG_IGN); // inherited by the run, as from nohup
     pid_t Pid = Start({"in.fifo", "out.inc"});
     signal(SIGHUP, SIG_DFL);

@@ -12,6 +12,12 @@
 //               the start.
 //   OutDirect   anything else (a pipe, a device, /dev/stdout): opened once
 //               for writing and written as a stream.
+// 64-bit file sizes, inode numbers and directory offsets on 32-bit systems
+// too, where stat would otherwise fail on a file system with large ones.
+// Nothing of this file's interface depends on them.
+#if !defined(_WIN32) && !defined(_FILE_OFFSET_BITS)
+#define _FILE_OFFSET_BITS 64
+#endif
 #include "outfile.h"
 
 #include <cerrno>
