@@ -2,7 +2,8 @@
 # A Windows build replaces its include file whole (through MoveFileEx), in
 # text mode; refuses a file that is not an include file; and after a failed
 # run leaves no new file, an emptied include file and no new name.  A file
-# with a second name (a hard link) is written in place.  Runs the build under
+# with a second name (a hard link) is written in place; Ctrl-C removes the new
+# file.  Runs the build under
 # $TRAGORA_EMULATOR (wine).
 #
 # usage: replace.sh path/to/tragora.exe two_points.txt two_points.inc
@@ -55,6 +56,26 @@ run 1 path.txt hard.inc
 cmp -s path.inc expected.inc && cmp -s hard.inc expected.inc || fail "the hard link was broken"
 [ "$(stat -c %i hard.inc)" = "$before" ] || fail "the hard link was not written in place"
 [ "$(left)" = "bad.txt hard.inc notes.txt path.inc path.txt " ] || fail "files left: $(left)"
+
+# Ctrl-C (wine turns SIGINT into the console's Ctrl-C event) while the run
+# waits on a FIFO input: the new file goes, the include file stays.
+mkfifo in.fifo
+cp expected.inc before.inc
+cp expected.inc wait.inc
+${TRAGORA_EMULATOR:-} "$tragora" in.fifo wait.inc 2>err.txt &
+run_pid=$!
+sleep 60 > in.fifo & # the writer that keeps the run waiting
+writer=$!
+for _ in $(seq 100); do ls -A | grep -q '^\.wait\.inc\.' && break; sleep 0.1; done
+ls -A | grep -q '^\.wait\.inc\.' || fail "Ctrl-C: the run made no new file to remove"
+kill -INT $run_pid
+for _ in $(seq 100); do kill -0 $run_pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $run_pid 2>/dev/null && { fail "Ctrl-C did not end the run"; kill -KILL $run_pid; }
+wait $run_pid
+kill $writer 2>/dev/null
+wait $writer 2>/dev/null
+ls -A | grep -q '^\.wait\.inc\.' && fail "Ctrl-C left the new file: $(left)"
+cmp -s wait.inc before.inc || fail "Ctrl-C changed the include file"
 
 [ $failed = 0 ] && echo "the include file is replaced whole, and only an include file"
 exit $failed
