@@ -3,8 +3,7 @@
 # text mode; refuses a file that is not an include file; and after a failed
 # run leaves no new file, an emptied include file and no new name.  A file
 # with a second name (a hard link) is written in place; Ctrl-C removes the new
-# file.  Runs the build under
-# $TRAGORA_EMULATOR (wine).
+# file.  Runs the build under $TRAGORA_EMULATOR (wine).
 #
 # usage: replace.sh path/to/tragora.exe two_points.txt two_points.inc
 set -u
