@@ -350,12 +350,21 @@ bool Rename_Temp()
         CloseHandle(Existing); // opened for reading and writing, but never written
         Existing = INVALID_HANDLE_VALUE;
     }
-    if (!MoveFileExA(TempName, Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        errno = Errno_Of(GetLastError());
-        return false;
+    // A reader (a scene, another run) that has the old file open without
+    // sharing its deletion holds the rename off for a while: a few seconds'
+    // tries.
+    for (int Try = 0;; Try++) {
+        if (MoveFileExA(TempName, Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            TempMade = 0;
+            return true;
+        }
+        DWORD Err = GetLastError();
+        if (Try == 40 || (Err != ERROR_ACCESS_DENIED && Err != ERROR_SHARING_VIOLATION)) {
+            errno = Errno_Of(Err);
+            return false;
+        }
+        Sleep(50);
     }
-    TempMade = 0;
-    return true;
 }
 
 // Removes the new file, if there is one.

@@ -3,7 +3,8 @@
 # text mode; refuses a file that is not an include file; and after a failed
 # run leaves no new file, an emptied include file and no new name.  A file
 # with a second name (a hard link) is written in place; Ctrl-C removes the new
-# file.  Runs the build under $TRAGORA_EMULATOR (wine).
+# file; runs at once leave one whole include file.  Runs the build under
+# $TRAGORA_EMULATOR (wine).
 #
 # usage: replace.sh path/to/tragora.exe two_points.txt two_points.inc
 set -u
@@ -55,6 +56,21 @@ run 1 path.txt hard.inc
 cmp -s path.inc expected.inc && cmp -s hard.inc expected.inc || fail "the hard link was broken"
 [ "$(stat -c %i hard.inc)" = "$before" ] || fail "the hard link was not written in place"
 [ "$(left)" = "bad.txt hard.inc notes.txt path.inc path.txt " ] || fail "files left: $(left)"
+
+# Runs at once on one include file leave it whole, and no new file.
+pids=()
+for k in 1 2 3 4 5 6; do
+  ${TRAGORA_EMULATOR:-} "$tragora" path.txt together.inc 2>"err$k.txt" &
+  pids+=($!)
+done
+for k in 0 1 2 3 4 5; do
+  wait "${pids[$k]}"
+  status=$?
+  [ "$status" = 1 ] || fail "run $k at once: status $status: $(cat "err$((k + 1)).txt")"
+done
+rm -f err[1-6].txt
+cmp -s together.inc expected.inc || fail "runs at once did not leave one whole include file"
+[ "$(left)" = "bad.txt hard.inc notes.txt path.inc path.txt together.inc " ] || fail "files left: $(left)"
 
 # Ctrl-C (wine turns SIGINT into the console's Ctrl-C event) while the run
 # waits on a FIFO input: the new file goes, the include file stays.
