@@ -1,18 +1,26 @@
 // Runs of the built tragora binary: whole files, the console prompts, and
 // refusals with their status, message and files.
+// readdir on 32-bit systems fails on ext4's 64-bit directory offsets without
+// the large-file interface.
+#define _FILE_OFFSET_BITS 64
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +75,103 @@ protected:
     }
 
     std::string At(const std::string &Name) { return Dir + "/" + Name; }
+
+    // The command prefix that runs tragora as an unprivileged user: as root,
+    // the user "nobody", for whom the permission bits of root's files hold.
+    std::string Unprivileged()
+    {
+        if (geteuid() != 0)
+            return "";
+        EXPECT_EQ(chmod(Dir.c_str(), 0777), 0);
+        return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+
+    // The names in Dir (or a folder in it) but those of the run's streams,
+    // sorted, joined by blanks: a new file left behind shows here.
+    std::string Listing(const std::string &Sub = "")
+    {
+        std::vector<std::string> Names;
+        DIR *d = opendir(Sub.empty() ? Dir.c_str() : At(Sub).c_str());
+        if (d == nullptr)
+            return "(no folder)";
+        while (dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != ".." && n != ".stdin" && n != ".stdout" && n != ".stderr" &&
+                n != ".rest")
+                Names.push_back(n);
+        }
+        closedir(d);
+        std::sort(Names.begin(), Names.end());
+        std::string All;
+        for (const std::string &n : Names)
+            All += (All.empty() ? "" : " ") + n;
+        return All;
+    }
+
+    // Starts tragora in Dir on Args, without waiting; its standard streams
+    // are the null device and .stderr.
+    pid_t Start(const std::vector<std::string> &Args)
+    {
+        pid_t Pid = fork();
+        if (Pid != 0)
+            return Pid;
+        int Null = open("/dev/null", O_RDWR);
+        int Err = open(At(".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(Null, 0);
+        dup2(Null, 1);
+        dup2(Err, 2);
+        std::vector<const char *> Argv;
+        const char *Emu = getenv("TRAGORA_EMULATOR");
+        if (Emu != nullptr)
+            Argv.push_back(Emu);
+        Argv.push_back(TRAGORA_BIN);
+        for (const std::string &a : Args)
+            Argv.push_back(a.c_str());
+        Argv.push_back(nullptr);
+        if (chdir(Dir.c_str()) == 0)
+            execvp(Argv[0], const_cast<char *const *>(Argv.data()));
+        _exit(99);
+    }
+
+    // Opens the FIFO Name for writing once tragora has opened it for
+    // reading; -1 after 10 seconds.
+    int Feed(const std::string &Name)
+    {
+        for (int Try = 0; Try < 1000; Try++) {
+            int fd = open(At(Name).c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                return fd;
+            usleep(10000);
+        }
+        return -1;
+    }
+
+    // Waits until a file whose name begins with Prefix is in Dir (the run's
+    // new file); false after 10 seconds.
+    bool Await_File(const std::string &Prefix)
+    {
+        for (int Try = 0; Try < 1000; Try++) {
+            if (Listing().find(Prefix) != std::string::npos)
+                return true;
+            usleep(10000);
+        }
+        return false;
+    }
+
+    // Waits for the run Pid: its exit status, or 1000 + the signal that
+    // ended it; -1 when it has not ended within 20 seconds (it is killed).
+    int Finish(pid_t Pid)
+    {
+        for (int Try = 0; Try < 2000; Try++) {
+            int Raw;
+            if (waitpid(Pid, &Raw, WNOHANG) == Pid)
+                return WIFEXITED(Raw) ? WEXITSTATUS(Raw) : 1000 + WTERMSIG(Raw);
+            usleep(10000);
+        }
+        kill(Pid, SIGKILL);
+        waitpid(Pid, nullptr, 0);
+        return -1;
+    }
 
     // Runs tragora in Dir with a shell argument string and standard input,
     // behind the command prefix As if one is given, with the standard
@@ -310,10 +415,13 @@ TEST_F(CliTest, PromptIsVisibleBeforeTheAnswer)
     EXPECT_EQ(Slurp(At("path.inc")), Fixture("two_points.inc"));
 }
 
-// An include file this tool wrote before, which a failed run must empty so
-// that no scene renders a stale path.
-const char OlderInclude[] = "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z "
-                            "(adding semicolons!)\n// Echoing 0 Control Points\n";
+// An include file this tool wrote before (an earlier version, cut short),
+// which a run may replace and a failed run must empty so that no scene
+// renders a stale path.
+const char OlderInclude[] = "// Tragora 1.1 - HERMITE_X,Y,Z\n// Echoing 2 Control Points\n"
+                            "// 0.000000 0.000000 0.000000   1.000000 0.000000 0.000000   3\n"
+                            "// 1.000000 0.000000 0.000000   0.000000 0.000000 0.000000   9\n"
+                            "\n#switch(HERMITE_FRAME)\n    #case (0)\n        #declare HERMITE_X";
 
 // Control-point files that are refused: status 0, one line on stderr, an
 // emptied include file and the control points untouched.
@@ -386,57 +494,149 @@ TEST_F(CliTest, BadInputsAreRefused)
         EXPECT_TRUE(Exists(At("path.inc")));
         EXPECT_EQ(Slurp(At("path.inc")), "");
         EXPECT_EQ(Slurp(At("path.txt")), c.Text);
+        EXPECT_EQ(Listing(), "path.inc path.txt");
     }
 }
 
-// What a run leaves in the file named for the include file: a complete run
-// replaces whatever was there; a failed run empties only a file that was
-// new, empty or an include file of this tool, and leaves any other alone
-// (names given the wrong way round must not destroy the control points).
-TEST_F(CliTest, FailedRunsLeaveOtherFilesAlone)
+// What a run leaves in the file named for the include file: a new name, an
+// empty file or an include file of this tool is replaced by a complete run;
+// a failed run leaves a new name uncreated and an include file empty.  Any
+// other file is refused before anything is read or written (a second
+// control-point file or a scene typed as the output, "tragora *.txt").
+TEST_F(CliTest, WhatMayBeWrittenOver)
 {
     std::string Points = Fixture("two_points.txt");
     std::string Include = Fixture("two_points.inc");
+    std::string WindowsInclude;
+    for (char c : Fixture("three_points.inc"))
+        WindowsInclude += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string Refused =
+        "Opening Output: out.inc is not an include file; remove it or choose another name\n";
     struct Case {
         const char *Input;  // control points to read
-        const char *Before; // the include file's name holds this; null: no such file
-        const char *After;  // and afterwards this; null: the same as before
+        std::string Before; // the include file's name holds this; "-": no such file
+        const char *After;  // and afterwards this; "-": no such file, "=": as before
     } Cases[] = {
-        {"good", nullptr, "include"},
-        {"good", "notes I wrote\n", "include"},
+        {"good", "-", "include"},
+        {"good", "", "include"},
         {"good", OlderInclude, "include"},
-        {"bad", nullptr, ""},
+        {"good", Include, "include"},
+        {"good", WindowsInclude, "include"},
+        {"good", "notes I wrote\n", "="},
+        {"good", "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", "="},
+        {"good", "#declare HERMITE_FRAME = frame_number;\n#include \"out.inc\"\n", "="},
+        {"good", "// Tragora notes: the camera moves left\n", "="},
+        {"good", "// Tragora 1.2\n#declare Ball = 1;\n", "="},
+        {"good", "// Tragor", "="},
+        {"good", std::string("\0\0\0", 3), "="},
+        {"bad", "-", "-"},
         {"bad", "", ""},
         {"bad", OlderInclude, ""},
-        {"bad", "notes I wrote\n", nullptr},
-        {"bad", "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", nullptr},
-        {"bad", "// Tragor", nullptr},
+        {"bad", Include, ""},
+        {"bad", "notes I wrote\n", "="},
+        {"bad", "// Tragora notes\n", "="},
     };
     for (const Case &c : Cases) {
-        SCOPED_TRACE(testing::Message() << c.Input << " over " << (c.Before ? c.Before : "none"));
+        SCOPED_TRACE(testing::Message() << c.Input << " over "
+                                        << testing::PrintToString(c.Before.substr(0, 30)));
         unlink(At("out.inc").c_str());
-        if (c.Before != nullptr)
+        if (c.Before != "-")
             Spit(At("out.inc"), c.Before);
+        bool Good = std::string(c.Input) == "good";
         // A bad input: an include file, read by mistake as control points.
-        Spit(At("in.txt"), std::string(c.Input) == "good" ? Points : Include);
+        Spit(At("in.txt"), Good ? Points : Include);
         Outcome r = Tragora("in.txt out.inc");
-        EXPECT_EQ(r.Status, std::string(c.Input) == "good" ? 1 : 0);
-        std::string After = c.After == nullptr ? c.Before : c.After;
-        EXPECT_EQ(Slurp(At("out.inc")), After == "include" ? Include : After);
+        std::string After = c.After;
+        if (After == "=") {
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_EQ(r.Err, Refused);
+            EXPECT_EQ(Slurp(At("out.inc")), c.Before);
+        } else if (After == "-") {
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_FALSE(Exists(At("out.inc")));
+        } else {
+            EXPECT_EQ(r.Status, Good ? 1 : 0);
+            EXPECT_EQ(r.Err.empty(), Good) << r.Err;
+            EXPECT_EQ(Slurp(At("out.inc")), After == "include" ? Include : After);
+        }
+        EXPECT_EQ(Listing(), Exists(At("out.inc")) ? "in.txt out.inc" : "in.txt");
     }
+
+    // A file that cannot be read cannot be told from a note: refused too
+    // (as an unprivileged user, for whom the bits hold).
+    std::string As = Unprivileged();
+    Spit(At("in.txt"), Points);
+    if (Tragora("in.txt open.inc", "", As).Status != 1)
+        GTEST_SKIP() << "cannot run tragora as an unprivileged user here";
+    Spit(At("out.inc"), "notes\n");
+    ASSERT_EQ(chmod(At("out.inc").c_str(), 0222), 0);
+    Outcome r = Tragora("in.txt out.inc", "", As);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Opening Output: Permission denied\n");
+    ASSERT_EQ(chmod(At("out.inc").c_str(), 0644), 0);
+    EXPECT_EQ(Slurp(At("out.inc")), "notes\n");
 }
 
-// A write that fails part-way (here at a file size limit) leaves an empty
-// include file, not the first frames of the path.
+// A write that fails part-way, here at a file size limit, leaves the include
+// file empty, not the first frames of the path, and a new name uncreated:
+// the limit's signal does not end the run, which cleans up and says so.
 TEST_F(CliTest, WriteFailurePartWayEmptiesTheInclude)
 {
     Spit(At("path.txt"), Fixture("limits_1000.txt"));
-    Spit(At("path.inc"), "notes I wrote\n"); // a complete run would replace them
     // dash counts ulimit -f in 512-byte blocks, bash in 1024: 10 or 20 KB.
-    Outcome r = Tragora("path.txt path.inc", "", "trap '' XFSZ; ulimit -f 20; ");
+    for (const char *Limit : {"trap '' XFSZ; ulimit -f 20; ", "ulimit -f 20; "}) {
+        SCOPED_TRACE(Limit);
+        Spit(At("path.inc"), OlderInclude);
+        Outcome r = Tragora("path.txt path.inc", "", Limit);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, "Writing Output: File too large\n");
+        EXPECT_EQ(Slurp(At("path.inc")), "");
+        r = Tragora("path.txt new.inc", "", Limit);
+        EXPECT_EQ(r.Err, "Writing Output: File too large\n");
+        EXPECT_EQ(Listing(), "path.inc path.txt");
+    }
+}
+
+// A full file system: a tmpfs of 16 KB, mounted where the test may (as root).
+TEST_F(CliTest, FullFileSystem)
+{
+    ASSERT_EQ(mkdir(At("small").c_str(), 0755), 0);
+    if (geteuid() != 0 || mount("tmpfs", At("small").c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    Spit(At("path.txt"), Fixture("limits_1000.txt"));
+    Spit(At("small/path.inc"), OlderInclude);
+    Outcome r = Tragora("path.txt small/path.inc");
+    Outcome New = Tragora("path.txt small/new.inc");
+    std::string Left = Listing("small");
+    std::string Emptied = Slurp(At("small/path.inc"));
+    ASSERT_EQ(umount(At("small").c_str()), 0);
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Err, "Writing Output: File too large\n");
-    EXPECT_EQ(Slurp(At("path.inc")), "");
+    EXPECT_EQ(r.Err, "Writing Output: No space left on device\n");
+    EXPECT_EQ(Emptied, "");
+    EXPECT_EQ(New.Err, "Writing Output: No space left on device\n");
+    EXPECT_EQ(Left, "path.inc");
+}
+
+// The last close of the new file fails (preloaded fclose): nothing is put
+// in place, the old include is emptied and the new file removed.
+TEST_F(CliTest, CloseFailure)
+{
+    if (getenv("TRAGORA_EMULATOR") != nullptr)
+        GTEST_SKIP() << "a static cross build does not preload";
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    const std::string Preload =
+        "LD_PRELOAD='" FAULT_FCLOSE "' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+    for (const char *Before : {"-", OlderInclude}) {
+        SCOPED_TRACE(Before);
+        unlink(At("path.inc").c_str());
+        if (std::string(Before) != "-")
+            Spit(At("path.inc"), Before);
+        Outcome r = Tragora("path.txt path.inc", "", Preload);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, "Closing Output: Input/output error\n");
+        EXPECT_EQ(Listing(), std::string(Before) != "-" ? "path.inc path.txt" : "path.txt");
+        EXPECT_EQ(Slurp(At("path.inc")), "");
+    }
 }
 
 // With standard input and error closed, no file of the run takes their
@@ -448,6 +648,9 @@ TEST_F(CliTest, ClosedStandardStreams)
     EXPECT_EQ(Closed.Status, 0);
     EXPECT_EQ(Closed.Err, "Opening Input: No such file or directory\n");
     Spit(At("bad.txt"), "0 0 0 a 0 0 3\n");
+    EXPECT_EQ(Tragora("bad.txt out.inc", "", "", "<&- 2>&-").Status, 0);
+    EXPECT_FALSE(Exists(At("out.inc")));
+    Spit(At("out.inc"), OlderInclude);
     EXPECT_EQ(Tragora("bad.txt out.inc", "", "", "<&- 2>&-").Status, 0);
     EXPECT_EQ(Slurp(At("out.inc")), "");
     Spit(At("good.txt"), Fixture("two_points.txt"));
@@ -485,9 +688,11 @@ TEST_F(CliTest, FilesThatCannotBeOpenedOrRead)
         {"missing.txt path.inc", "Opening Input: No such file or directory", false},
         {"path.txt nowhere/path.inc", "Opening Output: No such file or directory", false},
         {"path.txt folder", "Opening Output: Is a directory", false},
-        {"folder path.inc", "Reading Input: Is a directory", true},
-        {"/proc/self/mem path.inc", "Reading Input: Input/output error", true},
+        {"folder path.inc", "Reading Input: Is a directory", false},
+        {"/proc/self/mem path.inc", "Reading Input: Input/output error", false},
         {"path.txt /dev/full", "Writing Output: No space left on device", false},
+        {"path.txt ''", "Opening Output: No such file or directory", false},
+        {"path.txt folder/", "Opening Output: Is a directory", false},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Args);
@@ -500,6 +705,7 @@ TEST_F(CliTest, FilesThatCannotBeOpenedOrRead)
         if (c.OutputMade) {
             EXPECT_EQ(Slurp(At("path.inc")), "");
         }
+        EXPECT_EQ(Listing(), "folder path.txt");
     }
 }
 
@@ -571,6 +777,279 @@ TEST_F(CliTest, LongNames)
     r = Tragora("", Name254 + "\nout.inc\n");
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(Slurp(At("out.inc")), Fixture("two_points.inc"));
+}
+
+// SIGINT, SIGTERM and SIGHUP while the run waits on its input (a FIFO kept
+// open) end it as the signal does, without the new file and with the old
+// include untouched; a SIGHUP ignored by the caller (nohup) stays ignored.
+TEST_F(CliTest, SignalsLeaveNoNewFile)
+{
+    ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
+    for (int Sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(Sig));
+        Spit(At("out.inc"), OlderInclude);
+        pid_t Pid = Start({"in.fifo", "out.inc"});
+        int Writer = Feed("in.fifo");
+        ASSERT_GE(Writer, 0);
+        EXPECT_TRUE(Await_File(".out.inc.")) << Listing();
+        kill(Pid, Sig);
+        EXPECT_EQ(Finish(Pid), 1000 + Sig);
+        close(Writer);
+        EXPECT_EQ(Listing(), "in.fifo out.inc");
+        EXPECT_EQ(Slurp(At("out.inc")), OlderInclude);
+    }
+
+    // qemu-i386 lets even an ignored signal interrupt the read with EINTR,
+    // which a kernel never does.
+    if (getenv("TRAGORA_EMULATOR") != nullptr)
+        return;
+    signal(SIGHUP, SIG_IGN); // inherited by the run, as from nohup
+    pid_t Pid = Start({"in.fifo", "out.inc"});
+    signal(SIGHUP, SIG_DFL);
+    int Writer = Feed("in.fifo");
+    ASSERT_GE(Writer, 0);
+    EXPECT_TRUE(Await_File(".out.inc.")) << Listing();
+    kill(Pid, SIGHUP);
+    std::string Points = Fixture("two_points.txt");
+    EXPECT_EQ(write(Writer, Points.data(), Points.size()), static_cast<ssize_t>(Points.size()));
+    close(Writer);
+    EXPECT_EQ(Finish(Pid), 1);
+    EXPECT_EQ(Slurp(At("out.inc")), Fixture("two_points.inc"));
+}
+
+// The name is swapped while the run waits on its input: for a link to
+// another file, for another file, for another run's include file.  The run
+// never touches what the name now leads to unless it is an include file; a
+// failed run empties the file it opened, a complete one lets go of it.
+TEST_F(CliTest, NameSwappedDuringTheRun)
+{
+    ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
+    const char *Good = "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", *Bad = "0 0 0 a\n";
+    const std::string Changed = "Replacing Output: out.inc was changed during the run and is not "
+                                "an include file; it is left as it is\n";
+    struct Case {
+        const char *Input, *Swap; // out.inc becomes: a "link" to notes.txt, "notes", an "include"
+        int Status;
+        std::string Err;
+        const char *After; // what out.inc holds afterwards: "swap" (as swapped), "new"
+    } Cases[] = {
+        {Good, "link", 0, Changed, "swap"},
+        {Bad, "link", 0, "Reading Input: line 1: tangent x of control point 1 is not a number: \"a\"\n",
+         "swap"},
+        {Good, "notes", 0, Changed, "swap"},
+        {Good, "include", 1, "", "new"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::Message() << c.Swap << " " << c.Input);
+        Spit(At("out.inc"), OlderInclude);
+        Spit(At("notes.txt"), "notes I wrote\n");
+        int Opened = open(At("out.inc").c_str(), O_RDONLY); // the file the run opens
+        ASSERT_GE(Opened, 0);
+        pid_t Pid = Start({"in.fifo", "out.inc"});
+        int Writer = Feed("in.fifo");
+        ASSERT_GE(Writer, 0);
+        EXPECT_TRUE(Await_File(".out.inc.")) << Listing();
+        std::string Swap = c.Swap;
+        if (Swap == "link")
+            ASSERT_EQ(symlink("notes.txt", At("swap").c_str()), 0);
+        else
+            Spit(At("swap"), Swap == "notes" ? "other notes\n" : Fixture("three_points.inc"));
+        ASSERT_EQ(rename(At("swap").c_str(), At("out.inc").c_str()), 0);
+        std::string Swapped = Slurp(At("out.inc"));
+        EXPECT_EQ(write(Writer, c.Input, strlen(c.Input)), static_cast<ssize_t>(strlen(c.Input)));
+        close(Writer);
+        EXPECT_EQ(Finish(Pid), c.Status);
+        EXPECT_EQ(Slurp(At(".stderr")), c.Err);
+        EXPECT_EQ(Slurp(At("notes.txt")), "notes I wrote\n");
+        struct stat st;
+        ASSERT_EQ(lstat(At("out.inc").c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), Swap == "link");
+        EXPECT_EQ(Slurp(At("out.inc")),
+                  std::string(c.After) == "new" ? Fixture("two_points.inc") : Swapped);
+        ASSERT_EQ(fstat(Opened, &st), 0);
+        EXPECT_EQ(st.st_size, c.Status == 1 ? sizeof OlderInclude - 1 : 0);
+        close(Opened);
+        EXPECT_EQ(Listing(), "in.fifo notes.txt out.inc");
+        unlink(At("out.inc").c_str());
+    }
+}
+
+// Many runs on one include file at once leave one whole include file and no
+// new file; each run reports success.
+TEST_F(CliTest, ConcurrentRuns)
+{
+    Spit(At("a.txt"), Fixture("two_points.txt"));
+    Spit(At("b.txt"), Fixture("limits_1000.txt")); // written in several blocks
+    ASSERT_EQ(Tragora("b.txt b.inc").Status, 1);
+    std::string A = Fixture("two_points.inc"), B = Slurp(At("b.inc"));
+    unlink(At("b.inc").c_str());
+    for (int Round = 0; Round < 5; Round++) {
+        SCOPED_TRACE(Round);
+        std::vector<pid_t> Runs;
+        for (int k = 0; k < 12; k++)
+            Runs.push_back(Start({k % 2 == 0 ? "a.txt" : "b.txt", "out.inc"}));
+        for (pid_t Pid : Runs)
+            EXPECT_EQ(Finish(Pid), 1);
+        std::string Now = Slurp(At("out.inc"));
+        EXPECT_TRUE(Now == A || Now == B) << Now;
+        EXPECT_EQ(Listing(), "a.txt b.txt out.inc");
+    }
+}
+
+// A scene reading the include file while it is rewritten again and again
+// sees the whole of one version or the other, never a part.
+TEST_F(CliTest, ReaderDuringRewrites)
+{
+    Spit(At("a.txt"), Fixture("two_points.txt"));
+    Spit(At("b.txt"), Fixture("limits_1000.txt"));
+    ASSERT_EQ(Tragora("a.txt out.inc").Status, 1);
+    std::string A = Slurp(At("out.inc"));
+    ASSERT_EQ(Tragora("b.txt out.inc").Status, 1);
+    std::string B = Slurp(At("out.inc"));
+    std::string Loop = "cd '" + Dir + "' && for i in $(seq 40); do for f in a.txt b.txt; do " +
+                       Emulator() + "'" TRAGORA_BIN "' $f out.inc; [ $? = 1 ] || exit 1; done; done";
+    pid_t Writer = fork();
+    ASSERT_GE(Writer, 0);
+    if (Writer == 0) {
+        execl("/bin/sh", "sh", "-c", Loop.c_str(), static_cast<char *>(nullptr));
+        _exit(99);
+    }
+    int Reads = 0, Partial = 0, Raw = 0;
+    while (waitpid(Writer, &Raw, WNOHANG) == 0 && Reads < 100000) {
+        std::string Now = Slurp(At("out.inc"));
+        Reads++;
+        Partial += Now != A && Now != B;
+    }
+    if (Reads == 100000)
+        waitpid(Writer, &Raw, 0);
+    EXPECT_TRUE(WIFEXITED(Raw) && WEXITSTATUS(Raw) == 0) << Raw; // every run complete
+    EXPECT_GT(Reads, 0);
+    EXPECT_EQ(Partial, 0) << "of " << Reads << " reads";
+    EXPECT_EQ(Listing(), "a.txt b.txt out.inc");
+}
+
+// The include file keeps its permission bits, owner, links and hard links;
+// a new one gets the bits the umask leaves.
+TEST_F(CliTest, ModesOwnersAndLinksAreKept)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    std::string Include = Fixture("two_points.inc");
+    auto Stat = [&](const std::string &Name) {
+        struct stat st;
+        memset(&st, 0, sizeof st);
+        EXPECT_EQ(lstat(At(Name).c_str(), &st), 0) << Name;
+        return st;
+    };
+
+    EXPECT_EQ(Tragora("path.txt new.inc", "", "umask 027; ").Status, 1);
+    EXPECT_EQ(Stat("new.inc").st_mode & 07777, 0640u);
+
+    Spit(At("kept.inc"), OlderInclude);
+    ASSERT_EQ(chmod(At("kept.inc").c_str(), 0604), 0);
+    EXPECT_EQ(Tragora("path.txt kept.inc").Status, 1);
+    EXPECT_EQ(Stat("kept.inc").st_mode & 07777, 0604u);
+    EXPECT_EQ(Slurp(At("kept.inc")), Include);
+
+    // A link stays a link; the file it leads to (in another folder) is
+    // replaced, with its new file made beside it.  A dangling link gets its
+    // file.
+    ASSERT_EQ(mkdir(At("sub").c_str(), 0755), 0);
+    Spit(At("sub/real.inc"), OlderInclude);
+    ASSERT_EQ(symlink("sub/real.inc", At("link.inc").c_str()), 0);
+    ASSERT_EQ(symlink("link.inc", At("link2.inc").c_str()), 0);
+    ASSERT_EQ(symlink("made.inc", At("sub/dangling.inc").c_str()), 0);
+    for (const char *Name : {"link.inc", "link2.inc", "sub/dangling.inc"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(Tragora(std::string("path.txt ") + Name).Status, 1);
+        EXPECT_TRUE(S_ISLNK(Stat(Name).st_mode));
+        EXPECT_EQ(Slurp(At(Name)), Include);
+    }
+    EXPECT_EQ(Slurp(At("sub/made.inc")), Include);
+    EXPECT_EQ(Listing("sub"), "dangling.inc made.inc real.inc");
+
+    // A hard link: both names stay one file, written in place.
+    Spit(At("hard.inc"), OlderInclude);
+    ASSERT_EQ(link(At("hard.inc").c_str(), At("hard2.inc").c_str()), 0);
+    ino_t Inode = Stat("hard.inc").st_ino;
+    EXPECT_EQ(Tragora("path.txt hard.inc").Status, 1);
+    EXPECT_EQ(Stat("hard.inc").st_ino, Inode);
+    EXPECT_EQ(Slurp(At("hard2.inc")), Include);
+
+    // As root, another user's include file keeps its owner and group.
+    if (geteuid() == 0) {
+        Spit(At("theirs.inc"), OlderInclude);
+        ASSERT_EQ(chown(At("theirs.inc").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(Tragora("path.txt theirs.inc").Status, 1);
+        EXPECT_EQ(Stat("theirs.inc").st_uid, 65534u);
+        EXPECT_EQ(Stat("theirs.inc").st_gid, 65534u);
+        EXPECT_EQ(Slurp(At("theirs.inc")), Include);
+    }
+}
+
+// Where the folder refuses a new file but the include file may be written
+// (or is another user's, whose owner a new file could not keep), it is
+// written in place; a failed run still empties it.
+TEST_F(CliTest, InPlaceWhereTheFolderRefusesNewFiles)
+{
+    std::string As = Unprivileged();
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    if (Tragora("path.txt open.inc", "", As).Status != 1)
+        GTEST_SKIP() << "cannot run tragora as an unprivileged user here";
+    ASSERT_EQ(mkdir(At("shut").c_str(), 0755), 0);
+    Spit(At("shut/path.inc"), OlderInclude);
+    ASSERT_EQ(chmod(At("shut/path.inc").c_str(), 0666), 0);
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(At("shut").c_str(), 0555), 0);
+    }
+    Spit(At("bad.txt"), "0 0 0 a\n");
+    for (const char *Name : {"shut/path.inc", "shared.inc"}) { // Dir is open to all
+        SCOPED_TRACE(Name);
+        if (std::string(Name) == "shared.inc") {
+            Spit(At(Name), OlderInclude);
+            ASSERT_EQ(chmod(At(Name).c_str(), 0666), 0);
+            if (geteuid() != 0)
+                continue; // no other user's file to try
+        }
+        Outcome r = Tragora(std::string("path.txt ") + Name, "", As);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(Slurp(At(Name)), Fixture("two_points.inc"));
+        r = Tragora(std::string("bad.txt ") + Name, "", As);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(Slurp(At(Name)), "");
+        struct stat st;
+        ASSERT_EQ(stat(At(Name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, geteuid());
+    }
+    EXPECT_EQ(Listing("shut"), "path.inc");
+    EXPECT_EQ(Tragora("path.txt shut/new.inc", "", As).Err, "Opening Output: Permission denied\n");
+}
+
+// Outputs that are not regular files are written directly, opened once: a
+// FIFO (also by a failed run, which must not hang on a second open), a pipe
+// as /dev/stdout, and a file as /dev/stdout.
+TEST_F(CliTest, FifoAndStandardOutputOutputs)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    Spit(At("bad.txt"), "0 0 0 a\n");
+    ASSERT_EQ(mkfifo(At("out.fifo").c_str(), 0644), 0);
+    for (const char *Input : {"path.txt", "bad.txt"}) {
+        SCOPED_TRACE(Input);
+        // A second open of the FIFO would wait for ever: timeout ends it (124).
+        Outcome r = Tragora(std::string(Input) + " out.fifo", "",
+                            "{ timeout 20 cat out.fifo >got.txt & }; timeout 20 ",
+                            "<.stdin >.stdout 2>.stderr; s=$?; wait; exit $s");
+        EXPECT_EQ(r.Status, std::string(Input) == "path.txt" ? 1 : 0);
+        EXPECT_EQ(Slurp(At("got.txt")),
+                  std::string(Input) == "path.txt" ? Fixture("two_points.inc") : "");
+    }
+    Outcome r = Tragora("path.txt /dev/stdout", "", "", "| cat >piped.txt");
+    EXPECT_EQ(Slurp(At("piped.txt")), Fixture("two_points.inc"));
+    Spit(At("shown.txt"), "notes I wrote\n");
+    r = Tragora("path.txt /dev/stdout", "", "", ">shown.txt");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(Slurp(At("shown.txt")), Fixture("two_points.inc"));
+    EXPECT_EQ(Listing(), "bad.txt got.txt out.fifo path.txt piped.txt shown.txt");
 }
 
 } // namespace

@@ -141,4 +141,50 @@ TEST_F(WriterTest, EchoKeepsFieldOrderAndRawFrameCounts)
               "#end // switch HERMITE_FRAME\n");
 }
 
+// What counts as an include file of this tool, which a run may write over:
+// the structure (comment lines, then the switch), not the first words.
+TEST_F(WriterTest, IncludeFilesAreKnownByTheirStructure)
+{
+    Points({Ctrl({0, 0, 0}, {1, 0, 0}, 3), Ctrl({1, 0, 0}, {0, 0, 0}, 9)});
+    VPoints[0] = EndPointRecTyp(0, 0, 0);
+    Start_Output();
+    Write_Output(VPoints[0], 0);
+    End_Output();
+    std::string Written_Now = Written();
+    std::string Crlf;
+    for (char c : Written_Now)
+        Crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    size_t Switch = Written_Now.find("#switch");
+    struct Case {
+        std::string Text;
+        bool Ours;
+    } Cases[] = {
+        {Written_Now, true},
+        {Crlf, true}, // written on Windows
+        {Written_Now.substr(0, Switch + 22), true}, // cut short just after the switch
+        {Written_Now.substr(0, Switch + 30), true}, // cut short inside the frames
+        {"// Tragora 1.0\n// Echoing 1 Control Points\n#switch(HERMITE_FRAME)\n    #case (0)\n"
+         "        #declare HERMITE_X = 0.000000;\n",
+         true}, // an earlier version: other header, no empty line
+        {"//\n\n\n#switch(HERMITE_FRAME)", true},
+        {Written_Now.substr(0, Switch), false}, // cut before the switch: any note looks so
+        {Written_Now.substr(0, Switch + 21), false}, // the switch line itself cut
+        {"// Tragora notes for the next shot\n// camera moves left\n", false},
+        {"// Tragora 1.2 - now using HERMITE_VEC\n#declare Camera = 1;\n#switch(HERMITE_FRAME)\n",
+         false},
+        {"#switch(HERMITE_FRAME)\n    #case (0)\n", false}, // not without the header
+        {"0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", false},
+        {" // Tragora 1.2\n#switch(HERMITE_FRAME)\n", false},
+        {"// Tragora 1.2\n #switch(HERMITE_FRAME)\n", false},
+        {"// Tragora 1.2\n#switch(HERMITE_FRAME) // frames\n", false},
+        {"// Tragora 1.2\n#switch(HERMITE_FRAMES)\n", false},
+        {"\xef\xbb\xbf// Tragora 1.2\n#switch(HERMITE_FRAME)\n", false},
+        {"", false},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Text.substr(0, 60)));
+        EXPECT_EQ(Is_Include(c.Text.data(), c.Text.size()), c.Ours);
+    }
+}
+
 } // namespace

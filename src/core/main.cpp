@@ -7,21 +7,11 @@
 // Missing names are asked for on the console.  The exit status is 1 for a
 // complete run and 0 for a failed one; a failure is one line on stderr.
 //
-// A failed run never destroys a file that is not an include file of this
-// tool: the include file is opened without emptying it, and emptied only
-// when the path is ready to be written.  When the run fails, it is emptied
-// (so that no scene renders a stale path) only if it was new, empty or an
-// include file of this tool; any other file is left as it was.
-#include <sys/stat.h>
-#if defined(_WIN32)
-#include <io.h>
-#include <windows.h>
-#else
+// The include file is written over only when it is new, empty or an include
+// file of this tool, and is replaced whole or not at all (src/output/outfile.h).
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
-#endif
-#if !defined(S_ISREG) // MSVC
-#define S_ISREG(m) (((m) & S_IFMT) == S_IFREG)
 #endif
 
 #include <cerrno>
@@ -29,6 +19,7 @@
 #include <cstring>
 
 #include "../input/reader.h"
+#include "../output/outfile.h"
 #include "../output/writer.h"
 #include "../path/hermite.h"
 #include "console.h"
@@ -51,10 +42,6 @@ enum NameResult { NameOk, NameTooLong, NameHasNul, NameUnread, NameForeign };
 
 NameResult InputName, OutputName;
 int ConsoleErrno; // errno of a failed read of the console
-
-bool OutRegular;  // the include file is a regular file, not a pipe or device
-bool OutReplaceable; // it was new, empty or an include file of this tool
-bool OutStarted;  // it has been emptied for writing the path
 
 // Copies a command-line argument into a name buffer.
 NameResult Copy_Name(char (&Name)[MaxName], const char *Arg)
@@ -138,97 +125,6 @@ bool Name_Usable(NameResult r, const char *What)
     return r == NameOk;
 }
 
-// True when OutputFileName is the file open as InFile, under any name or
-// link: opening it for writing would empty the control points before reading.
-#if defined(_WIN32)
-// Windows has no inode numbers in stat; a file is known by its volume and
-// file index instead.
-bool Same_File()
-{
-    BY_HANDLE_FILE_INFORMATION In, Out;
-    HANDLE Input = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(InFile)));
-    HANDLE Output = CreateFileA(OutputFileName, 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (Output == INVALID_HANDLE_VALUE)
-        return false;
-    bool Same = GetFileInformationByHandle(Input, &In) &&
-                GetFileInformationByHandle(Output, &Out) &&
-                In.dwVolumeSerialNumber == Out.dwVolumeSerialNumber &&
-                In.nFileIndexHigh == Out.nFileIndexHigh && In.nFileIndexLow == Out.nFileIndexLow;
-    CloseHandle(Output);
-    return Same;
-}
-#else
-bool Same_File()
-{
-    struct stat In, Out;
-    if (fstat(fileno(InFile), &In) != 0 || stat(OutputFileName, &Out) != 0)
-        return false;
-    return In.st_dev == Out.st_dev && In.st_ino == Out.st_ino;
-}
-#endif
-
-// True when the file Name begins with the header line of this tool's include
-// files; false when it does not or cannot be read.
-bool Is_Our_Include(const char *Name)
-{
-    static const char Header[] = "// Tragora ";
-    FILE *f = fopen(Name, "r");
-    if (f == nullptr)
-        return false;
-    char Start[sizeof Header - 1];
-    size_t n = fread(Start, 1, sizeof Start, f);
-    fclose(f);
-    return n == sizeof Start && memcmp(Start, Header, sizeof Start) == 0;
-}
-
-// Opens the include file.  A regular file (or a new one) is opened for
-// appending, which leaves what it holds alone until Start_Writing empties
-// it; pipes and devices are opened for writing at once.
-bool Open_Output()
-{
-    struct stat st;
-    bool Exists = stat(OutputFileName, &st) == 0;
-    OutRegular = !Exists || S_ISREG(st.st_mode);
-    OutReplaceable = !Exists || (OutRegular && (st.st_size == 0 || Is_Our_Include(OutputFileName)));
-    OutStarted = !OutRegular;
-    OutFile = fopen(OutputFileName, OutRegular ? "a" : "w");
-    if (OutFile == nullptr) {
-        Set_Failure("Opening Output: %s", strerror(errno));
-        return false;
-    }
-    return true;
-}
-
-// Empties the include file for the path about to be written.
-bool Start_Writing()
-{
-    if (OutStarted)
-        return true;
-    OutStarted = true;
-    OutFile = freopen(OutputFileName, "w", OutFile);
-    if (OutFile == nullptr) {
-        Set_Failure("Writing Output: %s", strerror(errno));
-        return false;
-    }
-    return true;
-}
-
-// After a failure: closes the include file, and empties it when it may be
-// emptied (see the top of this file) and is not empty already.
-void Abandon_Output()
-{
-    if (OutFile != nullptr)
-        fclose(OutFile);
-    OutFile = nullptr;
-    if (OutRegular && (OutStarted || OutReplaceable)) {
-        FILE *f = fopen(OutputFileName, "w");
-        if (f != nullptr)
-            fclose(f);
-    }
-}
-
 // Opens the control-point file and then the include file, which must not be
 // the same file; false with FailText set when either cannot be opened.
 bool Open_Files()
@@ -242,15 +138,11 @@ bool Open_Files()
     }
     if (!Name_Usable(OutputName, "Opening Output"))
         return false;
-    if (Same_File()) {
-        Set_Failure("Opening Output: same file as the input, which it would empty");
-        return false;
-    }
-    return Open_Output();
+    return Open_Output(OutputFileName, Is_Include, "an include file", InFile);
 }
 
-// Reads, generates and writes, then closes the include file; false with
-// FailText set when a stage refuses its input or a write fails.
+// Reads, generates and writes, then puts the include file in place; false
+// with FailText set when a stage refuses its input or a write fails.
 bool Run_Stages()
 {
     Read_Input();
@@ -258,23 +150,13 @@ bool Run_Stages()
     if (FailText[0] != '\0')
         return false;
     Hermite3D();
-    if (FailText[0] != '\0' || !Start_Writing())
+    if (FailText[0] != '\0' || (OutFile = Start_Writing()) == nullptr)
         return false;
     Start_Output();
     for (int16_t k = 0; k < PointCnt; k++)
         Write_Output(VPoints[k], k);
     End_Output();
-    if (FailText[0] == '\0' && fflush(OutFile) != 0)
-        Set_Failure("Writing Output: %s", strerror(errno));
-    if (FailText[0] != '\0')
-        return false;
-    int Closed = fclose(OutFile);
-    OutFile = nullptr;
-    if (Closed != 0) {
-        Set_Failure("Closing Output: %s", strerror(errno));
-        return false;
-    }
-    return true;
+    return FailText[0] == '\0' && Commit_Output();
 }
 
 // Makes sure that descriptors 0, 1 and 2 are open, on the null device where

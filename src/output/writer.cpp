@@ -186,6 +186,34 @@ char *Put_Float(char *p, float v)
 
 } // namespace
 
+// Checks the file's lines from the start: while they are comment lines or
+// empty (an LF or CR LF end, the platform's text line end either way) the
+// switch may still follow.
+bool Is_Include(const char *Start, size_t Len)
+{
+    static_assert(HeaderLine[0] == CommentStart[0] && HeaderLine[1] == CommentStart[1],
+                  "the header is one of the comment lines");
+    const size_t CommentLen = sizeof CommentStart - 1, SwitchLen = sizeof SwitchLine - 1;
+    size_t At = 0;
+    bool Commented = false; // a comment line has been seen
+    while (At < Len) {
+        const char *Line = Start + At;
+        size_t Rest = Len - At;
+        const char *End = static_cast<const char *>(memchr(Line, '\n', Rest));
+        size_t LineLen = End != nullptr ? static_cast<size_t>(End - Line) : Rest;
+        if (LineLen > 0 && Line[LineLen - 1] == '\r')
+            LineLen--;
+        if (LineLen >= CommentLen && memcmp(Line, CommentStart, CommentLen) == 0)
+            Commented = true;
+        else if (LineLen != 0)
+            return Commented && LineLen == SwitchLen && memcmp(Line, SwitchLine, SwitchLen) == 0;
+        if (End == nullptr)
+            return false; // the switch line is not among the bytes read
+        At += static_cast<size_t>(End - Line) + 1;
+    }
+    return false;
+}
+
 int Format_Float(float v, char (&Text)[MaxNumber])
 {
     char *End = Put_Float(Text, v);
@@ -197,16 +225,17 @@ void Start_Output()
 {
     OutLen = 0;
     char *p = Line_Start();
-    p = Put_Lit(p, "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding "
-                    "semicolons!)\n");
-    p = Put_Lit(p, "// Echoing ");
+    p = Put_Lit(p, HeaderLine);
+    p = Put_Lit(p, CommentStart);
+    p = Put_Lit(p, " Echoing ");
     p = Put_Int(p, CtrlCnt);
     p = Put_Lit(p, " Control Points\n");
     Line_End(p);
     for (int k = 0; k < CtrlCnt; k++) {
         const CtrlRecTyp &c = CPoints[k];
         p = Line_Start();
-        p = Put_Lit(p, "// ");
+        p = Put_Lit(p, CommentStart);
+        *p++ = ' ';
         p = Put_Float(p, c.Vpt.x);
         *p++ = ' ';
         p = Put_Float(p, c.Vpt.y);
@@ -224,7 +253,10 @@ void Start_Output()
         Line_End(p);
     }
     p = Line_Start();
-    Line_End(Put_Lit(p, "\n#switch(HERMITE_FRAME)\n"));
+    *p++ = '\n';
+    p = Put_Lit(p, SwitchLine);
+    *p++ = '\n';
+    Line_End(p);
 }
 
 void Write_Output(const EndPointRecTyp &Point, int16_t frame)

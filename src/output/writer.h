@@ -3,6 +3,7 @@
 #ifndef TRAGORA_WRITER_H
 #define TRAGORA_WRITER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "../core/records.h"
@@ -15,6 +16,20 @@ const int MaxNumber = 48;
 // to even (as "%f" of a correctly rounding C library does), and with no sign
 // on a value that rounds to zero.  Gives the length.
 int Format_Float(float v, char (&Text)[MaxNumber]);
+
+// The lines that make an include file, written by Start_Output and looked
+// for by Is_Include: comment lines (the header, the echo of the control
+// points), an empty line, and the switch on the frame number.
+constexpr char CommentStart[] = "//";
+constexpr char HeaderLine[] =
+    "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)\n";
+constexpr char SwitchLine[] = "#switch(HERMITE_FRAME)";
+
+// True when Start, the first Len bytes of a file (all of it when shorter than
+// it is read), is an include file of this tool, of this or any earlier
+// version, whole or cut short: comment lines, perhaps empty lines, and then
+// the switch line.  An empty file is not one.
+bool Is_Include(const char *Start, size_t Len);
 
 // Writes the header, the control-point echo and the #switch line.
 void Start_Output();

@@ -1,0 +1,53 @@
+// The life of a program's one output file: which existing file it may be
+// written over, writing it so that it is replaced whole or not at all, and
+// what a failed run leaves.
+//
+// A regular file is written as a new file in its directory and renamed over
+// the old one when it is complete, so that a reader sees the whole old file
+// or the whole new one.  An existing file is written over only when it is
+// empty or the program's own (as a test given its first bytes decides); any
+// other is refused before anything is written.  Outputs that are not regular
+// files (pipes, devices, /dev/stdout) are written directly.
+//
+//   Open_Output -> Start_Writing -> (write to the stream) -> Commit_Output
+//                               any failure on the way -> Abandon_Output
+//
+// Failures are recorded with Set_Failure as "Opening Output: ...",
+// "Writing Output: ..." or "Closing Output: ...".
+#ifndef TRAGORA_OUTFILE_H
+#define TRAGORA_OUTFILE_H
+
+#include <cstddef>
+#include <cstdio>
+
+// True when an existing file that begins with Start (Len bytes: the whole
+// file, or its first OutProbeSize bytes) may be written over.  Never asked
+// about an empty file, which always may.
+typedef bool (*OwnFileTest)(const char *Start, size_t Len);
+
+// How much of an existing file the test is given: more than the comment
+// header of the largest include file.
+const size_t OutProbeSize = 1 << 16;
+
+// Opens the output file Name (kept until the run ends) by the rules above.
+// Kind names what Is_Ours recognises, for the refusal of any other file:
+// "Opening Output: NAME is not KIND; remove it or choose another name".
+// Input, when not null, is the file the run reads, which the output must not
+// be.  False with the failure recorded; nothing is then left open or made.
+bool Open_Output(const char *Name, OwnFileTest Is_Ours, const char *Kind, FILE *Input);
+
+// The stream to write the output to, once the program has it ready (a file
+// written in place is emptied now); null with the failure recorded.
+FILE *Start_Writing();
+
+// Flushes and closes the stream and puts the new file in place of the old;
+// false with the failure recorded (Abandon_Output must then follow).
+bool Commit_Output();
+
+// After any failure once Open_Output succeeded: closes the stream and
+// removes the new file, and empties an existing file of the program (so that
+// nothing goes on using stale contents).  A new name is not left behind.  A
+// failure to clean up is added to the failure text.
+void Abandon_Output();
+
+#endif

@@ -1,0 +1,116 @@
+// The output file's life as another program sees it: a recogniser and a
+// kind of its own, the stream handed out, commit and abandon.  Runs on every
+// platform (on Windows under wine), so that the platform's calls are covered
+// in-process too.
+#include "output/outfile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "stage_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "Its own" files for these tests: they begin with "SCENE".
+bool Is_Scene(const char *Start, size_t Len) { return Len >= 5 && memcmp(Start, "SCENE", 5) == 0; }
+
+class OutFileTest : public StageTest {
+protected:
+    fs::path Dir;
+
+    void SetUp() override
+    {
+        StageTest::SetUp();
+        std::random_device Seed;
+        Dir = fs::temp_directory_path() / ("tragora-outfile-" + std::to_string(Seed()));
+        ASSERT_TRUE(fs::create_directory(Dir));
+    }
+    void TearDown() override
+    {
+        fs::remove_all(Dir);
+        StageTest::TearDown();
+    }
+
+    std::string Name(const char *File) { return (Dir / File).string(); }
+
+    void Spit(const char *File, const std::string &Bytes)
+    {
+        std::ofstream(Name(File), std::ios::binary) << Bytes;
+    }
+    // The file as text: the stream handed out writes the platform's line
+    // ends (CR LF on Windows), which this reads back as "\n".
+    std::string Slurp(const char *File)
+    {
+        std::ifstream In(Name(File));
+        std::ostringstream Text;
+        Text << In.rdbuf();
+        return Text.str();
+    }
+    // The names in Dir, sorted, joined by blanks.
+    std::string Listing()
+    {
+        std::string All;
+        std::vector<std::string> Names;
+        for (const fs::directory_entry &e : fs::directory_iterator(Dir))
+            Names.push_back(e.path().filename().string());
+        std::sort(Names.begin(), Names.end());
+        for (const std::string &n : Names)
+            All += (All.empty() ? "" : " ") + n;
+        return All;
+    }
+    // Opens File for the scene, writes Text, and commits (or abandons).
+    bool Write(const char *File, const char *Text, bool Commit)
+    {
+        FailText[0] = '\0';
+        if (!Open_Output(Name(File).c_str(), Is_Scene, "a scene", nullptr))
+            return false;
+        FILE *Out = Start_Writing();
+        EXPECT_NE(Out, nullptr);
+        EXPECT_GE(fputs(Text, Out), 0);
+        if (Commit && Commit_Output())
+            return true;
+        Abandon_Output();
+        return false;
+    }
+};
+
+TEST_F(OutFileTest, ItsOwnFilesAreReplacedOthersRefused)
+{
+    EXPECT_TRUE(Write("new.pov", "SCENE 1\n", true));
+    EXPECT_EQ(Slurp("new.pov"), "SCENE 1\n");
+
+    Spit("old.pov", "SCENE 0, an older one\n");
+    EXPECT_TRUE(Write("old.pov", "SCENE 2\n", true));
+    EXPECT_EQ(Slurp("old.pov"), "SCENE 2\n");
+
+    Spit("empty.pov", "");
+    EXPECT_TRUE(Write("empty.pov", "SCENE 3\n", true));
+    EXPECT_EQ(Slurp("empty.pov"), "SCENE 3\n");
+
+    Spit("mine.pov", "camera { }\n");
+    EXPECT_FALSE(Write("mine.pov", "SCENE 4\n", true));
+    EXPECT_EQ(std::string(FailText),
+              "Opening Output: " + Name("mine.pov") +
+                  " is not a scene; remove it or choose another name");
+    EXPECT_EQ(Slurp("mine.pov"), "camera { }\n");
+    EXPECT_EQ(Listing(), "empty.pov mine.pov new.pov old.pov");
+}
+
+TEST_F(OutFileTest, AbandonEmptiesItsOwnAndMakesNoNewName)
+{
+    Spit("old.pov", "SCENE 0\n");
+    EXPECT_FALSE(Write("old.pov", "SCENE 1, cut", false));
+    EXPECT_EQ(Slurp("old.pov"), "");
+    EXPECT_FALSE(Write("new.pov", "SCENE 1, cut", false));
+    EXPECT_EQ(Listing(), "old.pov");
+}
+
+} // namespace
