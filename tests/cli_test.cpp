@@ -617,26 +617,35 @@ TEST_F(CliTest, FullFileSystem)
     EXPECT_EQ(Left, "path.inc");
 }
 
-// The last close of the new file fails (preloaded fclose): nothing is put
-// in place, the old include is emptied and the new file removed.
-TEST_F(CliTest, CloseFailure)
+// The last close of the new file, or putting its contents on the disk,
+// fails (preloaded): nothing is put in place, the old include is emptied and
+// the new file removed.
+TEST_F(CliTest, CloseOrSyncFailure)
 {
     if (getenv("TRAGORA_EMULATOR") != nullptr)
         GTEST_SKIP() << "a static cross build does not preload";
     Spit(At("path.txt"), Fixture("two_points.txt"));
-    const std::string Preload =
-        "LD_PRELOAD='" FAULT_FCLOSE "' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
-    for (const char *Before : {"-", OlderInclude}) {
-        SCOPED_TRACE(Before);
-        unlink(At("path.inc").c_str());
-        if (std::string(Before) != "-")
-            Spit(At("path.inc"), Before);
-        Outcome r = Tragora("path.txt path.inc", "", Preload);
-        EXPECT_EQ(r.Status, 0);
-        EXPECT_EQ(r.Err, "Closing Output: Input/output error\n");
-        EXPECT_EQ(Listing(), std::string(Before) != "-" ? "path.inc path.txt" : "path.txt");
-        EXPECT_EQ(Slurp(At("path.inc")), "");
-    }
+    struct Case {
+        const char *Fault, *Message;
+    } Cases[] = {
+        {"fclose", "Closing Output: Input/output error\n"},
+        {"fsync", "Writing Output: Input/output error\n"},
+    };
+    for (const Case &c : Cases)
+        for (const char *Before : {"-", OlderInclude}) {
+            SCOPED_TRACE(testing::Message() << c.Fault << " over " << Before);
+            const std::string Preload = std::string("TRAGORA_FAULT=") + c.Fault +
+                                        " LD_PRELOAD='" FAULT_FCLOSE
+                                        "' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+            unlink(At("path.inc").c_str());
+            if (std::string(Before) != "-")
+                Spit(At("path.inc"), Before);
+            Outcome r = Tragora("path.txt path.inc", "", Preload);
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_EQ(r.Err, c.Message);
+            EXPECT_EQ(Listing(), std::string(Before) != "-" ? "path.inc path.txt" : "path.txt");
+            EXPECT_EQ(Slurp(At("path.inc")), "");
+        }
 }
 
 // With standard input and error closed, no file of the run takes their

@@ -1,11 +1,28 @@
-// Preloaded into tragora by a cli test: fclose of a stream open for writing
-// closes it and then reports EIO, as a file system that fails the last write
-// of a file when it is closed (NFS, a quota) does.
+// Preloaded into tragora by a cli test, to fail one call on the output that
+// a real file system can fail late, after every write has gone through:
+//   TRAGORA_FAULT=fclose  fclose of a stream open for writing closes it and
+//                         then reports EIO (NFS, a quota on the last write);
+//   TRAGORA_FAULT=fsync   fsync reports EIO (a disk that fails to store the
+//                         data, or a delayed allocation that finds no room).
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// True when the test asked for Call to fail.
+bool Faulty(const char *Call)
+{
+    const char *Fault = getenv("TRAGORA_FAULT");
+    return Fault != nullptr && strcmp(Fault, Call) == 0;
+}
+
+} // namespace
 
 extern "C" int fclose(FILE *f)
 {
@@ -13,9 +30,20 @@ extern "C" int fclose(FILE *f)
     static CloseFn Real = reinterpret_cast<CloseFn>(dlsym(RTLD_NEXT, "fclose"));
     int Flags = fcntl(fileno(f), F_GETFL);
     int r = Real(f);
-    if (r == 0 && Flags != -1 && (Flags & O_ACCMODE) != O_RDONLY) {
+    if (Faulty("fclose") && r == 0 && Flags != -1 && (Flags & O_ACCMODE) != O_RDONLY) {
         errno = EIO;
         return EOF;
     }
     return r;
+}
+
+extern "C" int fsync(int fd)
+{
+    using SyncFn = int (*)(int);
+    static SyncFn Real = reinterpret_cast<SyncFn>(dlsym(RTLD_NEXT, "fsync"));
+    if (Faulty("fsync")) {
+        errno = EIO;
+        return -1;
+    }
+    return Real(fd);
 }

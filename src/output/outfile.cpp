@@ -379,6 +379,10 @@ bool Remove_Temp()
     return false;
 }
 
+// Puts the new file's contents on the disk before it replaces the old one,
+// so that a crash or power cut cannot leave an empty include in its place.
+bool Sync_Stream() { return _commit(_fileno(Stream)) == 0; }
+
 // Keeps a size limit from ending the run: no such signal here.
 void Ignore_Size_Limit() {}
 
@@ -674,6 +678,11 @@ bool Remove_Temp()
     return Ok;
 }
 
+// Puts the new file's contents on the disk before it replaces the old one,
+// so that a crash or power cut cannot leave an empty include in its place;
+// a delayed write error (a full disk) is reported here too.
+bool Sync_Stream() { return fsync(fileno(Stream)) == 0; }
+
 // A size limit (ulimit -f) makes a write fail instead of ending the run,
 // so that the run cleans up and says so.
 void Ignore_Size_Limit()
@@ -774,7 +783,7 @@ FILE *Start_Writing()
 
 bool Commit_Output()
 {
-    if (fflush(Stream) != 0) {
+    if (fflush(Stream) != 0 || (OutMode == OutReplace && !Sync_Stream())) {
         Set_Failure("Writing Output: %s", strerror(errno));
         return false;
     }
