@@ -20,6 +20,7 @@
 #endif
 #if !defined(S_ISREG) // MSVC
 #define S_ISREG(m) (((m) & S_IFMT) == S_IFREG)
+#define S_ISDIR(m) (((m) & S_IFMT) == S_IFDIR)
 #endif
 
 #include <cerrno>
@@ -95,6 +96,10 @@ bool Scene_Replaceable()
     OutExisted = false;
     if (stat(OutputFileName, &st) != 0)
         return true; // a new name; creating it beside it will say what is wrong
+    if (S_ISDIR(st.st_mode)) {
+        Set_Failure("Opening Output: %s", strerror(EISDIR));
+        return false;
+    }
     if (!S_ISREG(st.st_mode)) {
         Set_Failure("Opening Output: %s is not a preview scene; remove it or choose another name",
                     Shown(OutputFileName));
@@ -121,7 +126,22 @@ bool Scene_Replaceable()
     return true;
 }
 
-// Creates the temporary file TempName, new, beside the scene, as OutFile.
+// The length of the folder part of Name, its last separator included.
+size_t Folder_Length(const char *Name)
+{
+    size_t n = 0;
+    for (size_t i = 0; Name[i] != '\0'; i++)
+#if defined(_WIN32)
+        if (Name[i] == '/' || Name[i] == '\\' || Name[i] == ':')
+#else
+        if (Name[i] == '/')
+#endif
+            n = i + 1;
+    return n;
+}
+
+// Creates the temporary file TempName, new, beside the scene (a short name
+// of its own, so that it fits wherever the scene's name does), as OutFile.
 bool Create_Temp()
 {
 #if defined(_WIN32)
@@ -130,7 +150,8 @@ bool Create_Temp()
     int Pid = static_cast<int>(getpid());
 #endif
     for (int Try = 0; Try < 100; Try++) {
-        snprintf(TempName, sizeof TempName, "%s.%d-%d.tmp", OutputFileName, Pid, Try);
+        snprintf(TempName, sizeof TempName, "%.*s.tragora-preview-%d-%d.tmp",
+                 static_cast<int>(Folder_Length(OutputFileName)), OutputFileName, Pid, Try);
 #if defined(_WIN32)
         int fd = _open(TempName, _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
 #else
@@ -229,14 +250,7 @@ bool Copy_Name(char (&Name)[MaxName], const char *Arg)
 // extension (if any) replaced by "_preview.pov"; false when too long.
 bool Default_Name()
 {
-    const char *Base = InputFileName;
-    for (const char *p = InputFileName; *p != '\0'; p++)
-#if defined(_WIN32)
-        if (*p == '/' || *p == '\\' || *p == ':')
-#else
-        if (*p == '/')
-#endif
-            Base = p + 1;
+    const char *Base = InputFileName + Folder_Length(InputFileName);
     const char *Dot = strrchr(Base, '.');
     size_t Stem = Dot != nullptr && Dot != Base ? static_cast<size_t>(Dot - InputFileName)
                                                 : strlen(InputFileName);
