@@ -343,6 +343,15 @@ TEST_F(PreviewTest, WhichFilesItReplaces)
         std::vector<std::string> Left = Names();
         EXPECT_EQ(Left.size(), c.After == nullptr ? 1u : 2u) << "a temporary file left behind";
     }
+    // The bundled preview scenes are made by hand, and have the default names.
+    std::string Bundled = Slurp(std::string(EXAMPLES) + "/bounce_preview.pov");
+    Spit(At("bounce.txt"), Slurp(std::string(EXAMPLES) + "/bounce.txt"));
+    Spit(At("bounce_preview.pov"), Bundled);
+    Outcome b = Preview("bounce.txt");
+    EXPECT_EQ(b.Status, 0);
+    EXPECT_EQ(b.Err, "Opening Output: bounce_preview.pov is not a preview scene; remove it or "
+                     "choose another name\n");
+    EXPECT_EQ(Slurp(At("bounce_preview.pov")), Bundled);
     // The control points named as the scene, under any name.
     Spit(At("path.txt"), Points);
     ASSERT_EQ(symlink("path.txt", At("soft.txt").c_str()), 0);
