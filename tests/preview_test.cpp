@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -135,14 +137,17 @@ protected:
         return Run(PREVIEW_BIN, Args, Before);
     }
 
-    // The names in Dir, hidden ones (the captured streams) aside.
+    // The names in Dir, but for the test's own (the captured streams).
     std::vector<std::string> Names()
     {
         std::vector<std::string> r;
         DIR *d = opendir(Dir.c_str());
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                r.push_back(e->d_name);
+        while (dirent *e = readdir(d)) {
+            std::string Name = e->d_name;
+            if (Name != "." && Name != ".." && Name != ".stdout" && Name != ".stderr" &&
+                Name != ".made" && Name != ".status")
+                r.push_back(Name);
+        }
         closedir(d);
         std::sort(r.begin(), r.end());
         return r;
@@ -375,6 +380,31 @@ TEST_F(PreviewTest, WriteFailure)
     EXPECT_EQ(r.Err, "Writing Output: File too large\n");
     EXPECT_EQ(Slurp(At("path_preview.pov")), "");
     EXPECT_EQ(Names(), (std::vector<std::string>{"path.txt", "path_preview.pov"}));
+}
+
+// An interrupt while the scene is being made removes its temporary file
+// and leaves the scene that was there as it was.
+TEST_F(PreviewTest, InterruptLeavesNoTemporaryFile)
+{
+    ASSERT_EQ(mkfifo(At("slow.txt").c_str(), 0644), 0);
+    Spit(At("out.pov"), Scene);
+    // (SIGINT is ignored in a background job, as the run is here.)
+    for (const char *Sig : {"TERM", "HUP"}) {
+        SCOPED_TRACE(Sig);
+        // The control points come through a pipe held open by the shell: the
+        // run waits in reading, its temporary file made, until it is stopped.
+        std::string Cmd = "cd '" + Dir + "' && exec 3<>slow.txt && { " + Emulator() +
+                          "'" PREVIEW_BIN "' slow.txt out.pov 2>.stderr & p=$!; "
+                          "for i in $(seq 200); do ls .tragora-preview-* >/dev/null 2>&1 && "
+                          "break; sleep 0.05; done; ls .tragora-preview-* >.made 2>/dev/null; "
+                          "kill -" + Sig + " $p; wait $p; echo $? >.status; }";
+        ASSERT_EQ(system(Cmd.c_str()), 0);
+        EXPECT_NE(Slurp(At(".made")), "") << "no temporary file was seen";
+        int Signal = std::string(Sig) == "TERM" ? SIGTERM : SIGHUP;
+        EXPECT_EQ(Slurp(At(".status")), std::to_string(128 + Signal) + "\n");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"out.pov", "slow.txt"}));
+        EXPECT_EQ(Slurp(At("out.pov")), Scene);
+    }
 }
 
 // The default name is the control points' with "_preview.pov" for their

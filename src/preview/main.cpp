@@ -75,6 +75,14 @@ extern "C" void On_Signal(int Sig)
     raise(Sig);
 }
 
+// Has On_Signal catch Sig, unless the run was started with Sig ignored (as
+// nohup and the shell's background jobs start it).
+void Catch(int Sig)
+{
+    if (signal(Sig, On_Signal) == SIG_IGN)
+        signal(Sig, SIG_IGN);
+}
+
 // Shows a name in a message: bytes that are not printable ASCII become '?'.
 const char *Shown(const char *Name)
 {
@@ -176,17 +184,18 @@ bool Create_Temp()
 }
 
 // Opens the scene for writing: refuses a file that is not a scene, then
-// creates the temporary file; false with FailText set.
+// creates the temporary file, which an interrupt from then on removes;
+// false with FailText set.
 bool Open_Scene()
 {
-    if (!Scene_Replaceable() || !Create_Temp())
+    if (!Scene_Replaceable())
         return false;
-    signal(SIGINT, On_Signal);
-    signal(SIGTERM, On_Signal);
+    Catch(SIGINT);
+    Catch(SIGTERM);
 #if !defined(_WIN32)
-    signal(SIGHUP, On_Signal);
+    Catch(SIGHUP);
 #endif
-    return true;
+    return Create_Temp();
 }
 
 // Puts the scene in place: flushes and closes the temporary file and renames
