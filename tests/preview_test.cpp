@@ -283,9 +283,11 @@ TEST_F(PreviewTest, BadInputsGiveTheToolsMessages)
     }
     // Files that cannot be opened or read.
     ASSERT_EQ(mkdir(At("folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("loop.pov", At("loop.pov").c_str()), 0);
     struct Case {
         const char *Args, *Message;
     } Files[] = {
+        {"path.txt loop.pov", "Opening Output: Too many levels of symbolic links"},
         {"missing.txt", "Opening Input: No such file or directory"},
         {"path.txt nowhere/scene.pov", "Opening Output: No such file or directory"},
         {"path.txt folder", "Opening Output: Is a directory"},
@@ -297,7 +299,7 @@ TEST_F(PreviewTest, BadInputsGiveTheToolsMessages)
         Outcome r = Preview(c.Args);
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
-        EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "path.txt"}));
+        EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "loop.pov", "path.txt"}));
     }
 }
 

@@ -102,8 +102,12 @@ bool Scene_Replaceable()
 {
     struct stat st;
     OutExisted = false;
-    if (stat(OutputFileName, &st) != 0)
-        return true; // a new name; creating it beside it will say what is wrong
+    if (stat(OutputFileName, &st) != 0) {
+        if (errno == ENOENT)
+            return true; // a new name
+        Set_Failure("Opening Output: %s", strerror(errno));
+        return false;
+    }
     if (S_ISDIR(st.st_mode)) {
         Set_Failure("Opening Output: %s", strerror(EISDIR));
         return false;
