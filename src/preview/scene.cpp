@@ -284,15 +284,21 @@ void Put_Name(const char *Name)
     Put(Shown);
 }
 
-// True for the bytes a POSIX shell takes literally in a word.
+// True for the bytes the shell takes literally in a word.
 bool Is_Plain(char c)
 {
+#if defined(_WIN32)
+    const char *Others = "+-./_,:=@%\\";
+#else
+    const char *Others = "+-./_,:=@%";
+#endif
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           strchr("+-./_,:=@%", c) != nullptr;
+           strchr(Others, c) != nullptr;
 }
 
-// Writes "+I" and the scene's name as one shell word: in single quotes when
-// it holds anything but plain bytes.
+// Writes "+I" and the scene's name as one shell word: quoted when it holds
+// anything but plain bytes, in single quotes for a POSIX shell, in double
+// quotes on Windows (whose names hold no double quote).
 void Put_Scene_Option(const char *SceneName)
 {
     bool Plain = true;
@@ -303,6 +309,12 @@ void Put_Scene_Option(const char *SceneName)
         Put_Name(SceneName);
         return;
     }
+#if defined(_WIN32)
+    Put("\"+I");
+    Put_Name(SceneName);
+    Put("\"");
+    return;
+#endif
     Put("'+I");
     for (const char *p = SceneName; *p != '\0'; p++) {
         char One[2] = {*p, '\0'};
@@ -344,11 +356,12 @@ void Put_Header(const char *InputName, const char *SceneName)
     Put_Scene_Option(SceneName);
     Put("\n// The whole path of ");
     Put_Name(InputName);
-    Put(" in one picture: a sphere at every frame, coloured by its\n"
-        "// speed (magenta at a stop, orange at half the top speed, yellow at the\n"
-        "// top), the control points in red with their tangents as blue arrows,\n"
-        "// each labelled with its number and the frame it lands on, and a ground\n"
-        "// grid.  Add Declare=TOP=1 to the command to look straight down.\n"
+    Put(" in one picture:\n"
+        "// a sphere at every frame, coloured by its speed (magenta at a stop, orange\n"
+        "// at half the top speed, yellow at the top), the control points in red with\n"
+        "// their tangents as blue arrows, each labelled with its number and the frame\n"
+        "// it lands on, and a ground grid.  Add Declare=TOP=1 to the command to look\n"
+        "// straight down.\n"
         "#version 3.7;\n"
         "global_settings { assumed_gamma 1.0 }\n\n");
 }
