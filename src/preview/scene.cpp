@@ -23,6 +23,7 @@ namespace {
 const char *const SceneBody[] = {
     "",
     "#ifndef (TOP) #declare TOP = 0; #end",
+    "#ifndef (LABELS) #declare LABELS = 1; #end",
     "",
     "// The box round every position and control point; its size scales the",
     "// marks, the arrows and the grid.",
@@ -191,7 +192,7 @@ const char *const SceneBody[] = {
     "  #for (J, 0, K - 1)",
     "    #if (vlength(KEY_POS[J] - KEY_POS[K]) = 0) #local First = false; #end",
     "  #end",
-    "  #if (First)",
+    "  #if (First & LABELS)",
     "    #local Numbers = str(K + 1, 0, 0);",
     "    #local Frames = str(KEY_FRAME[K], 0, 0);",
     "    #local Word = \": frame \";",
@@ -361,7 +362,7 @@ void Put_Header(const char *InputName, const char *SceneName)
         "// at half the top speed, yellow at the top), the control points in red with\n"
         "// their tangents as blue arrows, each labelled with its number and the frame\n"
         "// it lands on, and a ground grid.  Add Declare=TOP=1 to the command to look\n"
-        "// straight down.\n"
+        "// straight down, Declare=LABELS=0 to leave out the labels.\n"
         "#version 3.7;\n"
         "global_settings { assumed_gamma 1.0 }\n\n");
 }

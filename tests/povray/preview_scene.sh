@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A preview scene in POV-Ray itself: tragora-preview writes the scene of a
 # control-point file, POV-Ray renders it with no error and no warning with
-# either camera, and every frame's position projects inside the picture with
-# the scene's own camera, for a 4:3, a wide and a tall picture.  With
+# either camera, with labels and without, and every frame's position
+# projects inside the picture with the scene's own camera, for a 4:3, a
+# wide and a tall picture.  With
 # --exact the scene is also rendered by the command on its first line,
 # exactly as written there.
 #
@@ -107,6 +108,7 @@ V("LOC", LOC) V("DIR", DIR) V("RIGHT", RIGHT_DIR) V("UP", UP_DIR)
 POV
 for top in 0 1; do
   render "+I$scene" -D +W32 +H24 -F "Declare=TOP=$top" >/dev/null || failed=1
+  render "+I$scene" -D +W32 +H24 -F "Declare=TOP=$top" Declare=LABELS=0 >/dev/null || failed=1
   for size in "40 30" "80 20" "20 80"; do
     set -- $size
     rm -f camera.txt
