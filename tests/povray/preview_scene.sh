@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# A preview scene in POV-Ray itself: tragora-preview writes the scene of a
+# control-point file, POV-Ray renders it with no error and no warning with
+# either camera, with labels and without, and every frame's position
+# projects inside the picture with the scene's own camera, for a 4:3, a
+# wide and a tall picture.  With
+# --exact the scene is also rendered by the command on its first line,
+# exactly as written there.
+#
+# usage: preview_scene.sh path/to/tragora-preview points.txt [--exact]
+# Exits 77 (skipped) when povray is not installed.
+set -u
+preview=$(realpath "$1")
+points=$(realpath "$2")
+exact=${3:-}
+command -v povray >/dev/null || { echo "povray is not installed: skipped"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export HOME=$work # no user configuration of POV-Ray
+
+failed=0
+fail() { echo "$*"; failed=1; }
+# Runs povray with the options given, prints what it says; fails on an
+# error or a warning.
+render() {
+  local out status
+  out=$(povray "$@" 2>&1)
+  status=$?
+  echo "$out"
+  if [ $status != 0 ] || echo "$out" | grep -v 'Warning Stream' | grep -qi 'warning\|error'; then
+    echo "povray $*: status $status" >&2
+    echo "$out" | grep -v 'Warning Stream' | grep -i -B2 -A2 'warning\|error' >&2
+    return 1
+  fi
+}
+
+# Projects every position of the scene's POS array with the camera that
+# camera.pov writes: each must lie in front of the camera and inside the
+# picture, whose width to height the camera's view must have.
+inside() { # scene camera what width height
+  awk -v what="$3" -v aspect="$(($4 * 1000000 / $5))" '
+    FNR == NR {
+      if ($1 == "LOC") { lx = $2; ly = $3; lz = $4 }
+      if ($1 == "DIR") { dx = $2; dy = $3; dz = $4 }
+      if ($1 == "RIGHT") { rx = $2; ry = $3; rz = $4 }
+      if ($1 == "UP") { ux = $2; uy = $3; uz = $4 }
+      if ($1 == "TAN") { th = $2; tv = $3; seen = 1 }
+      next
+    }
+    /^#declare POS = / { inpos = 1; next }
+    inpos && /^}/ { inpos = 0 }
+    inpos {
+      gsub(/[<>,]/, " "); split($0, p, " ")
+      qx = p[1] - lx; qy = p[2] - ly; qz = p[3] - lz
+      depth = qx * dx + qy * dy + qz * dz
+      a = depth > 0 ? (qx * rx + qy * ry + qz * rz) / (depth * th) : 0
+      b = depth > 0 ? (qx * ux + qy * uy + qz * uz) / (depth * tv) : 0
+      n++
+      if (depth <= 0 || a < -1 || a > 1 || b < -1 || b > 1) {
+        if (!bad)
+          printf "%s: frame %d at (%s, %s, %s) is outside the picture (%g, %g, depth %g)\n", \
+            what, n - 1, p[1], p[2], p[3], a, b, depth
+        bad++
+      }
+    }
+    END {
+      if (!seen) { print what ": POV-Ray wrote no camera"; exit 1 }
+      if (th / tv * 1000000 - aspect > 1 || aspect - th / tv * 1000000 > 1) {
+        print what ": the view is not as wide as the picture"; exit 1
+      }
+      if (n == 0) { print what ": no positions in the scene"; exit 1 }
+      if (bad) print what ": " bad " of " n " positions outside"
+      exit bad > 0
+    }' "$2" "$1"
+}
+
+name=$(basename "$points" .txt)
+cp "$points" "$name.txt"
+${TRAGORA_EMULATOR:-} "$preview" "$name.txt"
+status=$?
+[ "$status" = 1 ] || { echo "tragora-preview $name.txt: status $status"; exit 1; }
+scene=${name}_preview.pov
+[ -f "$scene" ] || { echo "no $scene"; exit 1; }
+
+if [ "$exact" = --exact ]; then
+  command=$(head -1 "$scene" | sed -n 's/^.*render it with: //p')
+  case $command in
+    "povray -D "*"+I$scene") ;;
+    *) fail "first line: $(head -1 "$scene")" ;;
+  esac
+  eval "render $(echo "$command" | sed 's/^povray //')" >/dev/null || failed=1
+  [ -s "${name}_preview.png" ] || fail "the command on the first line wrote no picture"
+fi
+
+# The camera as POV-Ray computed it, written to camera.txt: the location,
+# the unit vectors of the view, to the right and up, and the tangents of
+# half the picture's width and height.
+cat > camera.pov <<POV
+#version 3.7;
+#include "$scene"
+#fopen Out "camera.txt" write
+#macro V(Name, A) #write (Out, Name, " ", vstr(3, A, " ", 0, 12), "\n") #end
+V("LOC", LOC) V("DIR", DIR) V("RIGHT", RIGHT_DIR) V("UP", UP_DIR)
+#write (Out, "TAN ", str(TAN_H, 0, 12), " ", str(TAN_V, 0, 12), "\n")
+#fclose Out
+POV
+for top in 0 1; do
+  render "+I$scene" -D +W32 +H24 -F "Declare=TOP=$top" >/dev/null || failed=1
+  render "+I$scene" -D +W32 +H24 -F "Declare=TOP=$top" Declare=LABELS=0 >/dev/null || failed=1
+  for size in "40 30" "80 20" "20 80"; do
+    set -- $size
+    rm -f camera.txt
+    render +Icamera.pov -D "+W$1" "+H$2" -F "Declare=TOP=$top" >/dev/null || failed=1
+    inside "$scene" camera.txt "TOP=$top, $1 x $2" "$1" "$2" || failed=1
+  done
+done
+[ $failed = 0 ] && echo "$name: renders with both cameras, every position inside the picture"
+exit $failed

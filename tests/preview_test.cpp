@@ -1,0 +1,474 @@
+// Runs of the built tragora-preview: the scene it writes for a path, its
+// names and first line, which files it replaces, and its refusals, which
+// must be tragora's own, word for word.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Slurp(const std::string &Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
+
+void Spit(const std::string &Path, const std::string &Bytes)
+{
+    std::ofstream Out(Path, std::ios::binary);
+    Out << Bytes;
+}
+
+bool Exists(const std::string &Path)
+{
+    struct stat st;
+    return lstat(Path.c_str(), &st) == 0;
+}
+
+std::string Emulator()
+{
+    const char *e = getenv("TRAGORA_EMULATOR");
+    return e != nullptr ? std::string(e) + " " : "";
+}
+
+struct Outcome {
+    int Status;
+    std::string Out, Err;
+};
+
+// The lines of Text.
+std::vector<std::string> Lines(const std::string &Text)
+{
+    std::vector<std::string> r;
+    std::istringstream In(Text);
+    for (std::string Line; std::getline(In, Line);)
+        r.push_back(Line);
+    return r;
+}
+
+// The vectors of a scene's array Name ("POS", "KEY_POS"), as written.
+std::vector<std::string> Array(const std::string &Scene, const std::string &Name)
+{
+    std::vector<std::string> r;
+    bool In = false;
+    for (const std::string &Line : Lines(Scene)) {
+        if (Line.rfind("#declare " + Name + " = array[", 0) == 0)
+            In = true;
+        else if (In && Line == "}")
+            break;
+        else if (In)
+            r.push_back(Line.substr(2, Line.find('>') - 1));
+    }
+    return r;
+}
+
+// The vectors an include file declares, frame by frame, in the scene's
+// spelling ("<x, y, z>").
+std::vector<std::string> Declared(const std::string &Include)
+{
+    std::vector<std::string> r;
+    std::regex Declare(" *#declare HERMITE_VEC = <([^,]*),([^,]*),([^,]*)>;");
+    std::smatch m;
+    for (const std::string &Line : Lines(Include))
+        if (std::regex_match(Line, m, Declare))
+            r.push_back("<" + m[1].str() + ", " + m[2].str() + ", " + m[3].str() + ">");
+    return r;
+}
+
+// The scene's KEY_FRAME array.
+std::string Key_Frames(const std::string &Scene)
+{
+    std::smatch m;
+    std::regex_search(Scene, m, std::regex("#declare KEY_FRAME = array\\[[0-9]+\\] \\{([^}]*)\\}"));
+    return m[1].str();
+}
+
+// Each test works in a directory of its own.
+class PreviewTest : public ::testing::Test {
+protected:
+    std::string Dir;
+
+    void SetUp() override
+    {
+        char Template[] = "/tmp/tragora-preview-XXXXXX";
+        ASSERT_NE(mkdtemp(Template), nullptr);
+        Dir = Template;
+    }
+    void TearDown() override
+    {
+        std::string Cmd = "chmod -R u+rwx '" + Dir + "' && rm -rf '" + Dir + "'";
+        ASSERT_EQ(system(Cmd.c_str()), 0);
+    }
+
+    std::string At(const std::string &Name) { return Dir + "/" + Name; }
+
+    // Runs Program in Dir with a shell argument string, behind the shell
+    // commands Before if given.
+    Outcome Run(const char *Program, const std::string &Args, const std::string &Before = "")
+    {
+        unlink(At(".stdout").c_str());
+        unlink(At(".stderr").c_str());
+        std::string Cmd = "cd '" + Dir + "' && " + Before + Emulator() + "'" + Program + "' " +
+                          Args + " </dev/null >.stdout 2>.stderr";
+        int Raw = system(Cmd.c_str());
+        Outcome r;
+        r.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+        r.Out = Slurp(At(".stdout"));
+        r.Err = Slurp(At(".stderr"));
+        return r;
+    }
+    Outcome Preview(const std::string &Args, const std::string &Before = "")
+    {
+        return Run(PREVIEW_BIN, Args, Before);
+    }
+
+    // The names in Dir, but for the test's own (the captured streams).
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> r;
+        DIR *d = opendir(Dir.c_str());
+        while (dirent *e = readdir(d)) {
+            std::string Name = e->d_name;
+            if (Name != "." && Name != ".." && Name != ".stdout" && Name != ".stderr" &&
+                Name != ".made" && Name != ".status")
+                r.push_back(Name);
+        }
+        closedir(d);
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+};
+
+std::string Fixture(const std::string &Name)
+{
+    return Slurp(std::string(FIXTURES) + "/" + Name);
+}
+
+const char Scene[] = "// tragora-preview 1.2: old.txt, 3 frames; render it with: povray ...\n";
+
+// For every example and fixture that tragora reads, the scene holds the
+// very positions of tragora's include file, the control points it echoes,
+// and names on its first line the frame count and the povray command.
+TEST_F(PreviewTest, SceneHoldsThePathOfTheIncludeFile)
+{
+    std::vector<std::string> Inputs;
+    for (const char *Folder : {EXAMPLES, FIXTURES, PREVIEW_FIXTURES}) {
+        DIR *d = opendir(Folder);
+        ASSERT_NE(d, nullptr);
+        while (dirent *e = readdir(d)) {
+            std::string Name = e->d_name;
+            if (Name.size() > 4 && Name.substr(Name.size() - 4) == ".txt")
+                Inputs.push_back(std::string(Folder) + "/" + Name);
+        }
+        closedir(d);
+    }
+    ASSERT_GE(Inputs.size(), 20u);
+    for (const std::string &Input : Inputs) {
+        SCOPED_TRACE(Input);
+        Spit(At("path.txt"), Slurp(Input));
+        if (Run(TRAGORA_BIN, "path.txt path.inc").Status != 1)
+            continue;
+        Outcome r = Preview("path.txt");
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err, "");
+        std::string Include = Slurp(At("path.inc"));
+        std::string Text = Slurp(At("path_preview.pov"));
+        std::vector<std::string> Pos = Declared(Include);
+        EXPECT_EQ(Array(Text, "POS"), Pos);
+        EXPECT_EQ(Lines(Text)[0], "// tragora-preview 1.2: path.txt, " + std::to_string(Pos.size()) +
+                                      " frames; render it with: povray -D +W800 +H600 +A "
+                                      "+Ipath_preview.pov");
+        EXPECT_NE(Text.find("#declare FRAMES = " + std::to_string(Pos.size()) + ";\n"),
+                  std::string::npos);
+        // The echo of the control points: position and tangent.
+        std::vector<std::string> KeyPos = Array(Text, "KEY_POS"), KeyTan = Array(Text, "KEY_TAN");
+        std::regex Echo("// (\\S+) (\\S+) (\\S+)   (\\S+) (\\S+) (\\S+)   \\S+");
+        std::smatch m;
+        size_t k = 0;
+        for (const std::string &Line : Lines(Include))
+            if (std::regex_match(Line, m, Echo)) {
+                ASSERT_LT(k, KeyPos.size());
+                EXPECT_EQ(KeyPos[k], "<" + m[1].str() + ", " + m[2].str() + ", " + m[3].str() + ">");
+                EXPECT_EQ(KeyTan[k], "<" + m[4].str() + ", " + m[5].str() + ", " + m[6].str() + ">");
+                k++;
+            }
+        EXPECT_EQ(k, KeyPos.size());
+        // Every control point but the last lands exactly on its frame.
+        std::istringstream Frames(Key_Frames(Text));
+        std::vector<long> KeyFrame;
+        for (long f; Frames >> f; Frames.ignore(1))
+            KeyFrame.push_back(f);
+        ASSERT_EQ(KeyFrame.size(), KeyPos.size());
+        for (size_t j = 0; j + 1 < KeyFrame.size(); j++) {
+            ASSERT_LT(KeyFrame[j], static_cast<long>(Pos.size()));
+            EXPECT_EQ(Pos[KeyFrame[j]], KeyPos[j]) << "control point " << j + 1;
+            EXPECT_LT(KeyFrame[j], KeyFrame[j + 1]);
+        }
+        EXPECT_LT(KeyFrame.back(), static_cast<long>(Pos.size()));
+    }
+}
+
+// The frames the control points land on, where the generator's float
+// stepping gives a segment a frame more, or a frame beyond the end.
+TEST_F(PreviewTest, FramesOfTheControlPoints)
+{
+    struct Case {
+        const char *Points, *Frames;
+    } Cases[] = {
+        {"0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", "0, 2"},
+        {"0 0 0 1 0 0 107\n1 0 0 1 0 0 3\n2 0 0 0 0 0 0\n", "0, 108, 110"}, // 108 positions
+        {"0 0 0 1 0 0 106\n1 0 0 1 0 0 3\n2 0 0 0 0 0 0\n", "0, 106, 108"},
+        {"0 0 0 1 0.5 0 108\n3 1 0 1 -0.5 0 0\n", "0, 107"}, // and frame 108 beyond it
+        {"2 0 0 0 0 0 2\n", "0"},
+        {"1 1 1 0 0 0 1\n1 1 1 0 0 0 3\n1 1 1 0 0 0 4\n", "0, 1, 3"}, // a hold
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Points);
+        Spit(At("path.txt"), c.Points);
+        ASSERT_EQ(Preview("path.txt").Status, 1);
+        EXPECT_EQ(Key_Frames(Slurp(At("path_preview.pov"))), c.Frames);
+    }
+}
+
+// Every refusal of a control-point file is tragora's, with its status; the
+// scene's name is left as it was (nothing made, no temporary file).
+TEST_F(PreviewTest, BadInputsGiveTheToolsMessages)
+{
+    std::string Positions1001;
+    for (int k = 0; k < 8; k++)
+        Positions1001 += std::to_string(k) + " 0 0 1 0 0 100\n";
+    Positions1001 += "8 0 0 1 0 0 107\n9 0 0 1 0 0 91\n10 0 0 1 0 0 2\n11 0 0 1 0 0 0\n";
+    const std::string Cases[] = {
+        "",
+        "0 0 0 1 0 0 3\n1 0 0 a 0 0 3\n",
+        "0,0,0,1,0,0,3\n",
+        "\xff\xfe"
+        "0",
+        "0 0 0 1 0 0 3\n1 0 0 0",
+        "0 0 0 1 0 0 40000\n1 0 0 0 0 0 3\n",
+        "0 0 1e39 1 0 0 3\n1 0 0 0 0 0 3\n",
+        "0 0 0 1 0 0 3\n\n1 0 0 1 0 0 0\n2 0 0 0 0 0 3\n3 0 0 0 0 0 3\n",
+        "0 0 0 1 0 0 1\n1 0 0 0 0 0 3\n",
+        Positions1001,
+        "0 0 0 1 0 0 3\n0 0 3e38\n0 0 3e38 3\n0 0 3e38 0 0 -3e38 3\n",
+    };
+    for (const std::string &Points : Cases) {
+        SCOPED_TRACE(Points.substr(0, 40));
+        Spit(At("path.txt"), Points);
+        Outcome Tool = Run(TRAGORA_BIN, "path.txt path.inc");
+        unlink(At("path.inc").c_str());
+        Outcome r = Preview("path.txt");
+        EXPECT_EQ(Tool.Status, 0);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err, Tool.Err);
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1);
+        EXPECT_EQ(Names(), std::vector<std::string>{"path.txt"});
+    }
+    // Files that cannot be opened or read.
+    ASSERT_EQ(mkdir(At("folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("loop.pov", At("loop.pov").c_str()), 0);
+    struct Case {
+        const char *Args, *Message;
+    } Files[] = {
+        {"path.txt loop.pov", "Opening Output: Too many levels of symbolic links"},
+        {"missing.txt", "Opening Input: No such file or directory"},
+        {"path.txt nowhere/scene.pov", "Opening Output: No such file or directory"},
+        {"path.txt folder", "Opening Output: Is a directory"},
+        {"folder scene.pov", "Reading Input: Is a directory"},
+    };
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    for (const Case &c : Files) {
+        SCOPED_TRACE(c.Args);
+        Outcome r = Preview(c.Args);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "loop.pov", "path.txt"}));
+    }
+}
+
+// What a run leaves under the scene's name: a new name, an empty file or a
+// preview scene is replaced by a complete run, and a scene is emptied by a
+// failed one (as tragora empties its include file); anything else, the
+// include file of tragora and the control points themselves included, is
+// refused before a byte is written.
+TEST_F(PreviewTest, WhichFilesItReplaces)
+{
+    std::string Points = Fixture("two_points.txt");
+    const char *Refused = "Opening Output: out.pov is not a preview scene; remove it or choose "
+                          "another name\n";
+    struct Case {
+        bool Good;          // the control points read
+        const char *Before; // out.pov holds this; null: no such file
+        const char *Err;    // the message, if any
+        const char *After;  // "scene", or what out.pov holds; null: no such file
+    } Cases[] = {
+        {true, nullptr, "", "scene"},
+        {true, "", "", "scene"},
+        {true, Scene, "", "scene"},
+        {true, "notes I wrote\n", Refused, "notes I wrote\n"},
+        {true, "// tragora-preview", Refused, "// tragora-preview"},
+        {true, "// Tragora 1.2 - now using HERMITE_VEC\n", Refused,
+         "// Tragora 1.2 - now using HERMITE_VEC\n"},
+        {false, nullptr, "Reading Input: no control points\n", nullptr},
+        {false, "", "Reading Input: no control points\n", ""},
+        {false, Scene, "Reading Input: no control points\n", ""},
+        {false, "notes I wrote\n", Refused, "notes I wrote\n"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::Message() << c.Good << " over " << (c.Before ? c.Before : "none"));
+        unlink(At("out.pov").c_str());
+        if (c.Before != nullptr)
+            Spit(At("out.pov"), c.Before);
+        Spit(At("in.txt"), c.Good ? Points : "");
+        Outcome r = Preview("in.txt out.pov");
+        EXPECT_EQ(r.Status, std::string(c.Err).empty() ? 1 : 0);
+        EXPECT_EQ(r.Err, c.Err);
+        if (c.After == nullptr) {
+            EXPECT_FALSE(Exists(At("out.pov")));
+        } else if (std::string(c.After) == "scene") {
+            EXPECT_EQ(Slurp(At("out.pov")).rfind("// tragora-preview 1.2: in.txt, 3 frames;", 0), 0u);
+        } else {
+            EXPECT_EQ(Slurp(At("out.pov")), c.After);
+        }
+        std::vector<std::string> Left = Names();
+        EXPECT_EQ(Left.size(), c.After == nullptr ? 1u : 2u) << "a temporary file left behind";
+    }
+    // The bundled preview scenes are made by hand, and have the default names.
+    std::string Bundled = Slurp(std::string(EXAMPLES) + "/bounce_preview.pov");
+    Spit(At("bounce.txt"), Slurp(std::string(EXAMPLES) + "/bounce.txt"));
+    Spit(At("bounce_preview.pov"), Bundled);
+    Outcome b = Preview("bounce.txt");
+    EXPECT_EQ(b.Status, 0);
+    EXPECT_EQ(b.Err, "Opening Output: bounce_preview.pov is not a preview scene; remove it or "
+                     "choose another name\n");
+    EXPECT_EQ(Slurp(At("bounce_preview.pov")), Bundled);
+    // The control points named as the scene, under any name.
+    Spit(At("path.txt"), Points);
+    ASSERT_EQ(symlink("path.txt", At("soft.txt").c_str()), 0);
+    for (const char *Args : {"path.txt path.txt", "path.txt soft.txt"}) {
+        Outcome r = Preview(Args);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_NE(r.Err.find("is not a preview scene"), std::string::npos);
+        EXPECT_EQ(Slurp(At("path.txt")), Points);
+    }
+}
+
+// A write that fails part-way leaves no scene and no temporary file; a
+// scene that was there is emptied.
+TEST_F(PreviewTest, WriteFailure)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    Spit(At("path_preview.pov"), Scene);
+    // Files may grow to 1 block of 512 bytes; SIGXFSZ ignored, a write beyond fails.
+    Outcome r = Preview("path.txt", "trap '' XFSZ; ulimit -f 1; ");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Writing Output: File too large\n");
+    EXPECT_EQ(Slurp(At("path_preview.pov")), "");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"path.txt", "path_preview.pov"}));
+}
+
+// An interrupt while the scene is being made removes its temporary file
+// and leaves the scene that was there as it was.
+TEST_F(PreviewTest, InterruptLeavesNoTemporaryFile)
+{
+    ASSERT_EQ(mkfifo(At("slow.txt").c_str(), 0644), 0);
+    Spit(At("out.pov"), Scene);
+    // (SIGINT is ignored in a background job, as the run is here.)
+    for (const char *Sig : {"TERM", "HUP"}) {
+        SCOPED_TRACE(Sig);
+        // The control points come through a pipe held open by the shell: the
+        // run waits in reading, its temporary file made, until it is stopped.
+        std::string Cmd = "cd '" + Dir + "' && exec 3<>slow.txt && { " + Emulator() +
+                          "'" PREVIEW_BIN "' slow.txt out.pov 2>.stderr & p=$!; "
+                          "for i in $(seq 200); do ls .tragora-preview-* >/dev/null 2>&1 && "
+                          "break; sleep 0.05; done; ls .tragora-preview-* >.made 2>/dev/null; "
+                          "kill -" + Sig + " $p; wait $p; echo $? >.status; }";
+        ASSERT_EQ(system(Cmd.c_str()), 0);
+        EXPECT_NE(Slurp(At(".made")), "") << "no temporary file was seen";
+        int Signal = std::string(Sig) == "TERM" ? SIGTERM : SIGHUP;
+        EXPECT_EQ(Slurp(At(".status")), std::to_string(128 + Signal) + "\n");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"out.pov", "slow.txt"}));
+        EXPECT_EQ(Slurp(At("out.pov")), Scene);
+    }
+}
+
+// The default name is the control points' with "_preview.pov" for their
+// extension, in their folder; the first line's command names the scene as
+// the shell needs it, and a name never breaks out of a comment.
+TEST_F(PreviewTest, SceneNames)
+{
+    ASSERT_EQ(mkdir(At("shots").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(At("v1.2").c_str(), 0755), 0);
+    struct Case {
+        const char *Input, *Args, *Scene, *Command;
+    } Cases[] = {
+        {"path.txt", "path.txt", "path_preview.pov", "+Ipath_preview.pov"},
+        {"path", "path", "path_preview.pov", "+Ipath_preview.pov"},
+        {"a.b.txt", "a.b.txt", "a.b_preview.pov", "+Ia.b_preview.pov"},
+        {".hidden", ".hidden", ".hidden_preview.pov", "+I.hidden_preview.pov"},
+        {"shots/path.txt", "shots/path.txt", "shots/path_preview.pov",
+         "+Ishots/path_preview.pov"},
+        {"v1.2/path", "v1.2/path", "v1.2/path_preview.pov", "+Iv1.2/path_preview.pov"},
+        {"path.txt", "path.txt my.pov", "my.pov", "+Imy.pov"},
+        {"it's mine.txt", "\"it's mine.txt\"", "it's mine_preview.pov",
+         "'+Iit'\\''s mine_preview.pov'"},
+        {"new\nline.txt", "'new\nline.txt'", "new\nline_preview.pov",
+         "'+Inew?line_preview.pov'"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Args);
+        Spit(At(c.Input), Fixture("two_points.txt"));
+        Outcome r = Preview(c.Args);
+        ASSERT_EQ(r.Status, 1) << r.Err;
+        std::vector<std::string> Scene = Lines(Slurp(At(c.Scene)));
+        ASSERT_GE(Scene.size(), 2u);
+        std::string Cmd = Scene[0].substr(Scene[0].find("povray"));
+        EXPECT_EQ(Cmd, std::string("povray -D +W800 +H600 +A ") + c.Command);
+        EXPECT_EQ(Scene[1].rfind("// The whole path of ", 0), 0u);
+        unlink(At(c.Scene).c_str());
+    }
+    // A default name one character too long for a name.
+    std::string Long = std::string(243, 'n') + ".txt"; // 243 + 12 = 255 characters
+    Spit(At(Long), Fixture("two_points.txt"));
+    Outcome r = Preview(Long);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Opening Output: File name too long\n");
+    Long = std::string(242, 'n') + ".txt";
+    Spit(At(Long), Fixture("two_points.txt"));
+    EXPECT_EQ(Preview(Long).Status, 1);
+    EXPECT_TRUE(Exists(At(std::string(242, 'n') + "_preview.pov")));
+}
+
+TEST_F(PreviewTest, HelpVersionAndUsage)
+{
+    Outcome r = Preview("--help");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out.rfind("usage: tragora-preview control-point-file [scene-file]\n", 0), 0u);
+    EXPECT_EQ(Preview("-h").Out, r.Out);
+    r = Preview("--version");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "tragora-preview 1.2\n");
+    r = Preview("");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "usage: tragora-preview control-point-file [scene-file]\n");
+}
+
+} // namespace
