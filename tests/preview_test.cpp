@@ -365,7 +365,7 @@ TEST_F(PreviewTest, WhichFilesItReplaces)
     for (const char *Args : {"path.txt path.txt", "path.txt soft.txt"}) {
         Outcome r = Preview(Args);
         EXPECT_EQ(r.Status, 0);
-        EXPECT_NE(r.Err.find("is not a preview scene"), std::string::npos);
+        EXPECT_EQ(r.Err, "Opening Output: same file as the input, which it would empty\n");
         EXPECT_EQ(Slurp(At("path.txt")), Points);
     }
 }
@@ -397,8 +397,8 @@ TEST_F(PreviewTest, InterruptLeavesNoTemporaryFile)
         // run waits in reading, its temporary file made, until it is stopped.
         std::string Cmd = "cd '" + Dir + "' && exec 3<>slow.txt && { " + Emulator() +
                           "'" PREVIEW_BIN "' slow.txt out.pov 2>.stderr & p=$!; "
-                          "for i in $(seq 200); do ls .tragora-preview-* >/dev/null 2>&1 && "
-                          "break; sleep 0.05; done; ls .tragora-preview-* >.made 2>/dev/null; "
+                          "for i in $(seq 200); do ls .out.pov.* >/dev/null 2>&1 && "
+                          "break; sleep 0.05; done; ls .out.pov.* >.made 2>/dev/null; "
                           "kill -" + Sig + " $p; wait $p; echo $? >.status; }";
         ASSERT_EQ(system(Cmd.c_str()), 0);
         EXPECT_NE(Slurp(At(".made")), "") << "no temporary file was seen";
