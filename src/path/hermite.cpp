@@ -24,11 +24,35 @@
 
 namespace {
 
+// A segment is done when t is no longer below this (on the last segment,
+// below Delta plus this): the double nearest 0.999999, which lets a t that
+// float steps bring to just under 1 end the segment.  Held as a float it
+// would be a different number, and a segment of 190 frames would get 190
+// positions instead of 191.
+const double EndOfSegment = 0.999999;
+
 // One coordinate of the curve: the four Hermite weights applied in turn.
 template <class Ext>
 float Blend(float P1, float P2, float T1, float T2, float C1, float C2, float C3, float C4)
 {
     return static_cast<float>(Ext(P1) * C1 + Ext(P2) * C2 + Ext(T1) * C3 + Ext(T2) * C4);
+}
+
+// The position at curve parameter t on the segment from VP1 to VP2 with
+// tangents VtempPnt1 and VtempPnt2, in the arithmetic Ext.
+template <class Ext>
+EndPointRecTyp Position_At(float t, const EndPointRecTyp &VP1, const EndPointRecTyp &VP2,
+                           const EndPointRecTyp &VtempPnt1, const EndPointRecTyp &VtempPnt2)
+{
+    float t2 = static_cast<float>(Ext(t) * t);
+    float t3 = static_cast<float>(Ext(t2) * t);
+    float C1 = static_cast<float>(Ext(2) * t3 - Ext(3) * t2 + Ext(1));
+    float C2 = static_cast<float>(Ext(-2) * t3 + Ext(3) * t2);
+    float C3 = static_cast<float>(Ext(t3) - Ext(2) * t2 + t);
+    float C4 = static_cast<float>(Ext(t3) - t2);
+    return EndPointRecTyp(Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
+                          Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
+                          Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
 }
 
 // Fills VPoints from CPoints in the arithmetic Ext.  A path longer than the
@@ -62,16 +86,8 @@ template <class Ext> void Hermite_Path()
         EndPointRecTyp VtempPnt2 = CPoints[Next].DVpt;
         do {
             if (Asked < MaxPoints) {
-                float t2 = static_cast<float>(Ext(t) * t);
-                float t3 = static_cast<float>(Ext(t2) * t);
-                float C1 = static_cast<float>(Ext(2) * t3 - Ext(3) * t2 + Ext(1));
-                float C2 = static_cast<float>(Ext(-2) * t3 + Ext(3) * t2);
-                float C3 = static_cast<float>(Ext(t3) - Ext(2) * t2 + t);
-                float C4 = static_cast<float>(Ext(t3) - t2);
-                EndPointRecTyp VtempPoint(
-                    Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
-                    Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
-                    Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
+                EndPointRecTyp VtempPoint =
+                    Position_At<Ext>(t, VP1, VP2, VtempPnt1, VtempPnt2);
                 if (!std::isfinite(VtempPoint.x) || !std::isfinite(VtempPoint.y) ||
                     !std::isfinite(VtempPoint.z)) {
                     Set_Failure("Generating Path: line %ld: a position between control points %d "
@@ -85,9 +101,9 @@ template <class Ext> void Hermite_Path()
             Asked++;
             t = static_cast<float>(Ext(Delta) + t);
             if (Last)
-                Done = !(Ext(t) < Ext(Delta) + Ext(0.999999));
+                Done = !(Ext(t) < Ext(Delta) + Ext(EndOfSegment));
             else
-                Done = !(Ext(t) < Ext(0.999999));
+                Done = !(Ext(t) < Ext(EndOfSegment));
         } while (!Done);
         if (Next < CtrlCnt - 1) {
             Current++;
