@@ -38,11 +38,8 @@ float Blend(float P1, float P2, float T1, float T2, float C1, float C2, float C3
     return static_cast<float>(Ext(P1) * C1 + Ext(P2) * C2 + Ext(T1) * C3 + Ext(T2) * C4);
 }
 
-// The position at curve parameter t on the segment from VP1 to VP2 with
-// tangents VtempPnt1 and VtempPnt2, in the arithmetic Ext.
-template <class Ext>
-EndPointRecTyp Position_At(float t, const EndPointRecTyp &VP1, const EndPointRecTyp &VP2,
-                           const EndPointRecTyp &VtempPnt1, const EndPointRecTyp &VtempPnt2)
+// The Hermite weights of curve parameter t in the arithmetic Ext.
+template <class Ext> HermiteWeightsRec Weights_At(float t)
 {
     float t2 = static_cast<float>(Ext(t) * t);
     float t3 = static_cast<float>(Ext(t2) * t);
@@ -50,9 +47,47 @@ EndPointRecTyp Position_At(float t, const EndPointRecTyp &VP1, const EndPointRec
     float C2 = static_cast<float>(Ext(-2) * t3 + Ext(3) * t2);
     float C3 = static_cast<float>(Ext(t3) - Ext(2) * t2 + t);
     float C4 = static_cast<float>(Ext(t3) - t2);
-    return EndPointRecTyp(Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
-                          Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
-                          Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
+    return HermiteWeightsRec{C1, C2, C3, C4};
+}
+
+// The position with weights C on the segment from VP1 to VP2 with tangents
+// VtempPnt1 and VtempPnt2, in the arithmetic Ext.
+template <class Ext>
+EndPointRecTyp Position_At(const HermiteWeightsRec &C, const EndPointRecTyp &VP1,
+                           const EndPointRecTyp &VP2, const EndPointRecTyp &VtempPnt1,
+                           const EndPointRecTyp &VtempPnt2)
+{
+    return EndPointRecTyp(
+        Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C.C1, C.C2, C.C3, C.C4),
+        Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C.C1, C.C2, C.C3, C.C4),
+        Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C.C1, C.C2, C.C3, C.C4));
+}
+
+// The weights of the first frames of the latest divisor.  t at frame k of a
+// segment depends on the divisor alone (the same Delta added k times), so
+// segments with equal frame counts share them; most paths have few distinct
+// counts.  One table per arithmetic, so that comparing the two compares
+// their weights too.
+template <class Ext> struct WeightMemo {
+    int Divisor; // whose weights the table holds; 0 for none
+    int Count;   // frames 0 .. Count-1 held
+    HermiteWeightsRec Weights[MaxPoints];
+};
+
+// The weights of frame k of a segment with this divisor, at parameter t.
+template <class Ext>
+HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, int divisor, long k, float t)
+{
+    if (divisor != Memo.Divisor) {
+        Memo.Divisor = divisor;
+        Memo.Count = 0;
+    }
+    if (k < Memo.Count)
+        return Memo.Weights[k];
+    HermiteWeightsRec C = Weights_At<Ext>(t);
+    if (k == Memo.Count && k < MaxPoints)
+        Memo.Weights[Memo.Count++] = C;
+    return C;
 }
 
 // Fills VPoints from CPoints in the arithmetic Ext.  A path longer than the
@@ -60,6 +95,8 @@ EndPointRecTyp Position_At(float t, const EndPointRecTyp &VP1, const EndPointRec
 // that the refusal can say how many positions it asks for.
 template <class Ext> void Hermite_Path()
 {
+    static WeightMemo<Ext> Memo;
+    Memo.Divisor = 0;
     PointCnt = 0;
     long Asked = 0; // positions of the path, stored or not
     int16_t Current = 0;
@@ -79,6 +116,7 @@ template <class Ext> void Hermite_Path()
         }
         float Delta = static_cast<float>(Ext(1) / Ext(divisor));
         float t = 0;
+        long k = 0; // frame within the segment
         bool Done = false;
         EndPointRecTyp VP1 = CPoints[Current].Vpt;
         EndPointRecTyp VP2 = CPoints[Next].Vpt;
@@ -86,8 +124,8 @@ template <class Ext> void Hermite_Path()
         EndPointRecTyp VtempPnt2 = CPoints[Next].DVpt;
         do {
             if (Asked < MaxPoints) {
-                EndPointRecTyp VtempPoint =
-                    Position_At<Ext>(t, VP1, VP2, VtempPnt1, VtempPnt2);
+                EndPointRecTyp VtempPoint = Position_At<Ext>(
+                    Memo_Weights(Memo, divisor, k, t), VP1, VP2, VtempPnt1, VtempPnt2);
                 if (!std::isfinite(VtempPoint.x) || !std::isfinite(VtempPoint.y) ||
                     !std::isfinite(VtempPoint.z)) {
                     Set_Failure("Generating Path: line %ld: a position between control points %d "
@@ -99,6 +137,7 @@ template <class Ext> void Hermite_Path()
                 PointCnt++;
             }
             Asked++;
+            k++;
             t = static_cast<float>(Ext(Delta) + t);
             if (Last)
                 Done = !(Ext(t) < Ext(Delta) + Ext(EndOfSegment));
@@ -141,6 +180,10 @@ bool Native_Ext_Exact()
 void Hermite3D_Native() { Hermite_Path<long double>(); }
 
 void Hermite3D_Soft() { Hermite_Path<SoftExt>(); }
+
+HermiteWeightsRec Weights_Native(float t) { return Weights_At<long double>(t); }
+
+HermiteWeightsRec Weights_Soft(float t) { return Weights_At<SoftExt>(t); }
 
 void Hermite3D()
 {
