@@ -31,11 +31,19 @@ namespace {
 // positions instead of 191.
 const double EndOfSegment = 0.999999;
 
+// A point widened exactly to the arithmetic Ext, as each formula widens its
+// float operands; a segment's points are widened once for all its frames.
+template <class Ext> struct ExtPointRec {
+    Ext x, y, z;
+    explicit ExtPointRec(const EndPointRecTyp &p) : x(p.x), y(p.y), z(p.z) {}
+};
+
 // One coordinate of the curve: the four Hermite weights applied in turn.
 template <class Ext>
-float Blend(float P1, float P2, float T1, float T2, float C1, float C2, float C3, float C4)
+float Blend(const Ext &P1, const Ext &P2, const Ext &T1, const Ext &T2, const Ext &C1,
+            const Ext &C2, const Ext &C3, const Ext &C4)
 {
-    return static_cast<float>(Ext(P1) * C1 + Ext(P2) * C2 + Ext(T1) * C3 + Ext(T2) * C4);
+    return static_cast<float>(P1 * C1 + P2 * C2 + T1 * C3 + T2 * C4);
 }
 
 // The Hermite weights of curve parameter t in the arithmetic Ext.
@@ -50,17 +58,17 @@ template <class Ext> HermiteWeightsRec Weights_At(float t)
     return HermiteWeightsRec{C1, C2, C3, C4};
 }
 
-// The position with weights C on the segment from VP1 to VP2 with tangents
+// The position with weights W on the segment from VP1 to VP2 with tangents
 // VtempPnt1 and VtempPnt2, in the arithmetic Ext.
 template <class Ext>
-EndPointRecTyp Position_At(const HermiteWeightsRec &C, const EndPointRecTyp &VP1,
-                           const EndPointRecTyp &VP2, const EndPointRecTyp &VtempPnt1,
-                           const EndPointRecTyp &VtempPnt2)
+EndPointRecTyp Position_At(const HermiteWeightsRec &W, const ExtPointRec<Ext> &VP1,
+                           const ExtPointRec<Ext> &VP2, const ExtPointRec<Ext> &VtempPnt1,
+                           const ExtPointRec<Ext> &VtempPnt2)
 {
-    return EndPointRecTyp(
-        Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C.C1, C.C2, C.C3, C.C4),
-        Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C.C1, C.C2, C.C3, C.C4),
-        Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C.C1, C.C2, C.C3, C.C4));
+    Ext C1(W.C1), C2(W.C2), C3(W.C3), C4(W.C4);
+    return EndPointRecTyp(Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
+                          Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
+                          Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
 }
 
 // The weights of the first frames of the latest divisor.  t at frame k of a
@@ -118,10 +126,10 @@ template <class Ext> void Hermite_Path()
         float t = 0;
         long k = 0; // frame within the segment
         bool Done = false;
-        EndPointRecTyp VP1 = CPoints[Current].Vpt;
-        EndPointRecTyp VP2 = CPoints[Next].Vpt;
-        EndPointRecTyp VtempPnt1 = CPoints[Current].DVpt;
-        EndPointRecTyp VtempPnt2 = CPoints[Next].DVpt;
+        ExtPointRec<Ext> VP1(CPoints[Current].Vpt);
+        ExtPointRec<Ext> VP2(CPoints[Next].Vpt);
+        ExtPointRec<Ext> VtempPnt1(CPoints[Current].DVpt);
+        ExtPointRec<Ext> VtempPnt2(CPoints[Next].DVpt);
         do {
             if (Asked < MaxPoints) {
                 EndPointRecTyp VtempPoint = Position_At<Ext>(

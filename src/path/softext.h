@@ -32,9 +32,9 @@ struct SoftExt {
     static const int32_t MaxExp = 16383;  // exponent of the largest finite
     static const int32_t InfExp = 16384;  // marks an infinity (Mant 2^63)
 
-    // Operands of the inline operations have exponents below this in
-    // magnitude: no result of theirs can leave the normal range.
-    static const int32_t FastExp = 8000;
+    // Operands of the inline operations have exponents from -FastExp to
+    // FastExp - 1: no result of theirs can leave the normal range.
+    static const int32_t FastExp = 4096;
 
     inline SoftExt(float f);
     inline SoftExt(int i);
@@ -58,9 +58,22 @@ struct SoftExt {
     static SoftExt General_Sum(const SoftExt &a, const SoftExt &b);
     static SoftExt General_Product(const SoftExt &a, const SoftExt &b);
 
-    // True when the exponent is one the inline operations take.
-    bool Fast_Exp() const { return static_cast<uint32_t>(Exp + FastExp) < 2u * FastExp; }
+    // True when both are normal numbers with exponents the inline
+    // operations take (2 FastExp is a power of two).
+    static bool Fast_Pair(const SoftExt &a, const SoftExt &b)
+    {
+        uint32_t Spread = static_cast<uint32_t>(a.Exp + FastExp) | static_cast<uint32_t>(b.Exp + FastExp);
+        return (a.Mant & b.Mant) >> 63 != 0 && Spread < 2u * FastExp;
+    }
 };
+
+// Inline even where the compiler would rather call: these run for every
+// frame, and a call costs as much as the work.
+#if defined(__GNUC__)
+#define SOFTEXT_INLINE inline __attribute__((always_inline))
+#else
+#define SOFTEXT_INLINE inline
+#endif
 
 namespace softext_inline {
 
@@ -118,7 +131,7 @@ inline void Multiply(uint64_t a, uint64_t b, uint64_t &Hi, uint64_t &Lo)
 // Big's significand fills the high word of a 128-bit number, Small's is
 // shifted to match, the bits shifted beyond the low word ORed into its
 // lowest bit; the sum or difference is normalised and rounded once.
-inline SoftExt Sum_Normal(const SoftExt &Big, const SoftExt &Small)
+SOFTEXT_INLINE SoftExt Sum_Normal(const SoftExt &Big, const SoftExt &Small)
 {
     uint32_t d = static_cast<uint32_t>(Big.Exp - Small.Exp);
     uint64_t SHi, SLo;
@@ -229,7 +242,7 @@ SoftExt::operator float() const
 
 SoftExt operator+(const SoftExt &a, const SoftExt &b)
 {
-    if ((a.Mant & b.Mant) >> 63 != 0 && a.Fast_Exp() && b.Fast_Exp()) {
+    if (SoftExt::Fast_Pair(a, b)) {
         if (a.Exp > b.Exp || (a.Exp == b.Exp && a.Mant >= b.Mant))
             return softext_inline::Sum_Normal(a, b);
         return softext_inline::Sum_Normal(b, a);
@@ -249,7 +262,7 @@ SoftExt operator-(const SoftExt &a, const SoftExt &b)
 SoftExt operator*(const SoftExt &a, const SoftExt &b)
 {
     bool Neg = a.Neg != b.Neg;
-    if ((a.Mant & b.Mant) >> 63 != 0 && a.Fast_Exp() && b.Fast_Exp()) {
+    if (SoftExt::Fast_Pair(a, b)) {
         int32_t Exp = a.Exp + b.Exp;
         // A float times a number of at most 40 significant bits (a float, a
         // small integer, a product of two floats) is exact in 64 bits.
