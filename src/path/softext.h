@@ -153,9 +153,10 @@ SOFTEXT_INLINE SoftExt Sum_Normal(const SoftExt &Big, const SoftExt &Small)
         uint64_t Hi = Big.Mant + SHi; // the low word of Big is 0: no carry into Hi
         if (Hi >= Big.Mant)
             return Rounded(Big.Neg, Big.Exp, Hi, Round_Up(Hi, SLo));
-        // Carried out: the significand is the 65-bit sum shifted right by one.
+        // Carried out: the significand is the 65-bit sum shifted right by one
+        // (a carry needs d < 64, so the bit of SLo shifted out is 0).
         uint64_t M = (Hi >> 1) | (uint64_t(1) << 63);
-        uint64_t F = (Hi << 63) | (SLo >> 1) | (SLo & 1);
+        uint64_t F = (Hi << 63) | (SLo >> 1);
         return Rounded(Big.Neg, Big.Exp + 1, M, Round_Up(M, F));
     }
     uint64_t Lo = 0 - SLo;
