@@ -92,13 +92,21 @@ public:
         return SoftExt((Rng() & 1) != 0, Exp, Any_Mant());
     }
 
-    // An exponent near the edge of the inline range or of a path's numbers.
+    // An exponent near the edge of the inline ranges, of the format or of a
+    // path's numbers.
     int32_t Edge_Exp()
     {
         static const int32_t Edges[] = {0, -1, 63, -64, 127, -126, -149, 600, -600,
-                                        SoftExt::FastExp - 1, -SoftExt::FastExp,
-                                        SoftExt::FastExp, -SoftExt::FastExp - 1};
-        return Edges[Rng() % (sizeof Edges / sizeof Edges[0])] + static_cast<int32_t>(Rng() % 5) - 2;
+                                        SoftExt::SumMinExp, SoftExt::SumMaxExp, SoftExt::MinExp,
+                                        SoftExt::MaxExp, 8191, -8191};
+        return Clamped(Edges[Rng() % (sizeof Edges / sizeof Edges[0])] +
+                       static_cast<int32_t>(Rng() % 5) - 2);
+    }
+
+    // The exponent moved into the format's range of normal numbers.
+    static int32_t Clamped(int32_t Exp)
+    {
+        return Exp < SoftExt::MinExp ? SoftExt::MinExp : Exp > SoftExt::MaxExp ? SoftExt::MaxExp : Exp;
     }
 
     // Two operands for a sum: exponents whose difference falls on every
@@ -114,7 +122,7 @@ public:
         int d = Spreads[Rng() % (sizeof Spreads / sizeof Spreads[0])];
         if (Rng() % 4 == 0)
             d = static_cast<int>(Rng() % 140);
-        b = SoftExt((Rng() & 1) != 0, a.Exp - d, Any_Mant());
+        b = SoftExt((Rng() & 1) != 0, Clamped(a.Exp - d), Any_Mant());
         switch (Rng() % 7) {
         case 5: // a power of two less a number one or two words below it: the
                 // difference falls to the binade below, where the bits
@@ -122,6 +130,14 @@ public:
             a.Mant = uint64_t(1) << 63;
             b.Neg = !a.Neg;
             b.Mant = (uint64_t(1) << 63) | (Rng() % 4 == 0 ? ~uint64_t(0) >> 1 : Rng() % 4);
+            if (Rng() % 2 == 0) { // half of a number just below 2^64: all but
+                                  // the last bits cancel, near the bottom of
+                                  // the range too
+                b.Mant = ~uint64_t(0) - Rng() % 4;
+                if (Rng() % 2 == 0)
+                    a.Exp = SoftExt::SumMinExp + static_cast<int32_t>(Rng() % 5) - 3;
+                b.Exp = a.Exp - 1;
+            }
             break;
         case 0: // the bits shifted out are exactly half a unit of a's last place
             if (d > 0 && d < 64)
@@ -140,6 +156,7 @@ public:
             break;
         default: break;
         }
+        b.Exp = Clamped(b.Exp);
         if (Rng() % 2 == 0) {
             SoftExt c = a;
             a = b;
@@ -176,6 +193,11 @@ public:
             a.Exp = Edge_Exp();
         if (Rng() % 16 == 0)
             b.Exp = Edge_Exp();
+        if (Rng() % 16 == 0) { // the product's exponent at an edge of the format
+            int32_t Sign = Rng() % 2 == 0 ? 1 : -1;
+            a.Exp = Sign * 8191 + static_cast<int32_t>(Rng() % 5) - 2;
+            b.Exp = Sign * 8192 + static_cast<int32_t>(Rng() % 5) - 2;
+        }
         if (Rng() % 32 == 0)
             b = SoftExt(Rng() % 2 == 0 ? 0.0f : -0.0f);
     }

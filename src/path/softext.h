@@ -32,9 +32,13 @@ struct SoftExt {
     static const int32_t MaxExp = 16383;  // exponent of the largest finite
     static const int32_t InfExp = 16384;  // marks an infinity (Mant 2^63)
 
-    // Operands of the inline operations have exponents from -FastExp to
-    // FastExp - 1: no result of theirs can leave the normal range.
-    static const int32_t FastExp = 4096;
+    // The inline sum takes a larger operand with an exponent from
+    // SumMinExp to SumMaxExp: the sum cannot leave the normal range (a carry
+    // adds 1 to the exponent; cancellation takes at most 64 off, as only an
+    // operand at most one place smaller can cancel more than one bit, and
+    // its bits reach one place into the low word).
+    static const int32_t SumMinExp = MinExp + 64;
+    static const int32_t SumMaxExp = MaxExp - 1;
 
     inline SoftExt(float f);
     inline SoftExt(int i);
@@ -58,12 +62,10 @@ struct SoftExt {
     static SoftExt General_Sum(const SoftExt &a, const SoftExt &b);
     static SoftExt General_Product(const SoftExt &a, const SoftExt &b);
 
-    // True when both are normal numbers with exponents the inline
-    // operations take (2 FastExp is a power of two).
-    static bool Fast_Pair(const SoftExt &a, const SoftExt &b)
+    // True when Exp is from Lo to Hi.
+    static bool Within(int32_t Exp, int32_t Lo, int32_t Hi)
     {
-        uint32_t Spread = static_cast<uint32_t>(a.Exp + FastExp) | static_cast<uint32_t>(b.Exp + FastExp);
-        return (a.Mant & b.Mant) >> 63 != 0 && Spread < 2u * FastExp;
+        return static_cast<uint32_t>(Exp - Lo) <= static_cast<uint32_t>(Hi - Lo);
     }
 };
 
@@ -127,7 +129,8 @@ inline void Multiply(uint64_t a, uint64_t b, uint64_t &Hi, uint64_t &Lo)
 #endif
 }
 
-// The sum of two normal numbers with fast exponents, |Big| >= |Small|.
+// The sum of two normal numbers, |Big| >= |Small|, Big's exponent from
+// SumMinExp to SumMaxExp.
 // Big's significand fills the high word of a 128-bit number, Small's is
 // shifted to match, the bits shifted beyond the low word ORed into its
 // lowest bit; the sum or difference is normalised and rounded once.
@@ -243,10 +246,13 @@ SoftExt::operator float() const
 
 SoftExt operator+(const SoftExt &a, const SoftExt &b)
 {
-    if (SoftExt::Fast_Pair(a, b)) {
-        if (a.Exp > b.Exp || (a.Exp == b.Exp && a.Mant >= b.Mant))
-            return softext_inline::Sum_Normal(a, b);
-        return softext_inline::Sum_Normal(b, a);
+    if ((a.Mant & b.Mant) >> 63 != 0) { // both normal
+        if (a.Exp > b.Exp || (a.Exp == b.Exp && a.Mant >= b.Mant)) {
+            if (SoftExt::Within(a.Exp, SoftExt::SumMinExp, SoftExt::SumMaxExp))
+                return softext_inline::Sum_Normal(a, b);
+        } else if (SoftExt::Within(b.Exp, SoftExt::SumMinExp, SoftExt::SumMaxExp)) {
+            return softext_inline::Sum_Normal(b, a);
+        }
     }
     if (b.Mant == 0 && a.Mant != 0)
         return a; // x + 0 is x
@@ -263,8 +269,10 @@ SoftExt operator-(const SoftExt &a, const SoftExt &b)
 SoftExt operator*(const SoftExt &a, const SoftExt &b)
 {
     bool Neg = a.Neg != b.Neg;
-    if (SoftExt::Fast_Pair(a, b)) {
-        int32_t Exp = a.Exp + b.Exp;
+    int32_t Exp = a.Exp + b.Exp;
+    // Both normal, and the product's exponent (Exp or Exp + 1, the product of
+    // the significands being 2^126 or more) a normal one.
+    if ((a.Mant & b.Mant) >> 63 != 0 && SoftExt::Within(Exp, SoftExt::MinExp, SoftExt::MaxExp - 1)) {
         // A float times a number of at most 40 significant bits (a float, a
         // small integer, a product of two floats) is exact in 64 bits.
         uint64_t Lo40 = 0xFFFFFFFFFFu, Lo24 = 0xFFFFFFu;
