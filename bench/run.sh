@@ -12,11 +12,13 @@
 # bits, so under it the shipped build's start-up check would pick the
 # software arithmetic: the native figure comes from a build that skips the
 # check, the software figure from one built with TRAGORA_SOFT_EXT.  The
-# aarch64, 32-bit x86 and 32-bit ARM builds (static, as CI builds them) run
-# under qemu-user with one guest instruction per translation block and
-# every block logged (-singlestep -d nochain,exec), which counts executed
-# instructions; valgrind cannot run those builds on this machine.  Counts of
-# different instruction sets compare the work of each, not its time.
+# builds for the other machines are static, as CI builds them.  The 32-bit
+# x86 one runs under callgrind too.  Valgrind cannot run the aarch64 and
+# 32-bit ARM builds here: they run under qemu-user with one guest
+# instruction per translation block and every block logged (-singlestep -d
+# nochain,exec), which counts executed instructions; one x86-64 binary
+# counted both ways shows that the two counts agree.  Counts of different
+# instruction sets compare the work of each, not its time.
 #
 # cat runs in the C.UTF-8 locale: a user's console runs a UTF-8 locale, and
 # C.UTF-8 is the one every Debian system has, so cat pays what it pays for
@@ -107,15 +109,19 @@ if command -v qemu-x86_64 >/dev/null; then
 fi
 
 # The other machines CI builds for, where their compiler and emulator exist.
-for target in "aarch64-linux-gnu qemu-aarch64 aarch64" "i686-linux-gnu qemu-i386 i686" \
+for target in "aarch64-linux-gnu qemu-aarch64 aarch64" "i686-linux-gnu callgrind i686" \
     "arm-linux-gnueabihf qemu-arm arm"; do
   set -- $target
-  if ! command -v "$1-g++" >/dev/null || ! command -v "$2" >/dev/null; then
+  if ! command -v "$1-g++" >/dev/null || { [ "$2" != callgrind ] && ! command -v "$2" >/dev/null; }; then
     echo "bench: no $1-g++ or $2: $3 not counted" >&2
     continue
   fi
   cross "build-bench-$3" "$1"
-  n=$(count_qemu "$2" "build-bench-$3/tragora" "$work/path.txt" "$work/$3.inc")
+  if [ "$2" = callgrind ]; then
+    n=$(count /dev/null "build-bench-$3/tragora" "$work/path.txt" "$work/$3.inc")
+  else
+    n=$(count_qemu "$2" "build-bench-$3/tragora" "$work/path.txt" "$work/$3.inc")
+  fi
   cmp -s "$work/path.inc" "$work/$3.inc" || { echo "bench: the $3 build wrote another file" >&2; exit 1; }
   line "tragora, $3 (software arithmetic), $2" "$n"
 done
