@@ -1,5 +1,6 @@
 // Microbenchmarks: one number through the writer's format and through the
-// printf it replaced, and a 1000-frame path through both arithmetics.
+// printf it replaced, a 1000-frame path through both arithmetics, and the
+// kernels of the software arithmetic one by one.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "core/records.h"
 #include "output/writer.h"
 #include "path/hermite.h"
+#include "path/softext.h"
 
 namespace {
 
@@ -83,6 +85,103 @@ void BM_PathSoft(benchmark::State &State)
     }
 }
 BENCHMARK(BM_PathSoft);
+
+// Operands as a blend meets them: floats widened, and products of two floats.
+struct SoftOperands {
+    std::vector<float> Floats = Coordinates();
+    std::vector<SoftExt> Products;
+    SoftOperands()
+    {
+        for (size_t i = 0; i < Floats.size(); i++)
+            Products.push_back(SoftExt(Floats[i]) * SoftExt(Floats[(i * 7 + 1) & 4095] / 1000));
+    }
+};
+
+void BM_SoftFromFloat(benchmark::State &State)
+{
+    SoftOperands o;
+    size_t i = 0;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(SoftExt(o.Floats[i++ & 4095]));
+}
+BENCHMARK(BM_SoftFromFloat);
+
+void BM_SoftProductOfFloats(benchmark::State &State)
+{
+    SoftOperands o;
+    size_t i = 0;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(SoftExt(o.Floats[i & 4095]) * SoftExt(o.Floats[(i + 1) & 4095]));
+        i++;
+    }
+}
+BENCHMARK(BM_SoftProductOfFloats);
+
+void BM_SoftProductWide(benchmark::State &State)
+{
+    SoftOperands o;
+    size_t i = 0;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(o.Products[i & 4095] * o.Products[(i + 1) & 4095]);
+        i++;
+    }
+}
+BENCHMARK(BM_SoftProductWide);
+
+void BM_SoftSum(benchmark::State &State)
+{
+    SoftOperands o;
+    size_t i = 0;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(o.Products[i & 4095] + o.Products[(i + 1) & 4095]);
+        i++;
+    }
+}
+BENCHMARK(BM_SoftSum);
+
+void BM_SoftGeneralSum(benchmark::State &State)
+{
+    SoftOperands o;
+    size_t i = 0;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(SoftExt::General_Sum(o.Products[i & 4095], o.Products[(i + 1) & 4095]));
+        i++;
+    }
+}
+BENCHMARK(BM_SoftGeneralSum);
+
+void BM_SoftToFloat(benchmark::State &State)
+{
+    SoftOperands o;
+    size_t i = 0;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(static_cast<float>(o.Products[i++ & 4095]));
+}
+BENCHMARK(BM_SoftToFloat);
+
+void BM_WeightsSoft(benchmark::State &State)
+{
+    float t = 0;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Weights_Soft(t));
+        t = t < 1 ? t + 0.01f : 0;
+    }
+}
+BENCHMARK(BM_WeightsSoft);
+
+void BM_WeightsNative(benchmark::State &State)
+{
+    if (!Native_Ext_Exact()) {
+        State.SkipWithError("long double is not the x87 format here");
+        return;
+    }
+    float t = 0;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Weights_Native(t));
+        t = t < 1 ? t + 0.01f : 0;
+    }
+}
+BENCHMARK(BM_WeightsNative);
 
 } // namespace
 

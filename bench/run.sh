@@ -1,25 +1,59 @@
 #!/usr/bin/env bash
-# Counts the instructions of a whole 1000-frame run under callgrind, next to
-# cat writing the same bytes, and prints the ratio.  Instruction counts do not
-# depend on the machine's load, so the figures repeat exactly.
+# Counts the instructions of a whole 1000-frame run in every build CI makes,
+# next to cat writing the same bytes, and prints the ratios.  Instruction
+# counts do not depend on the machine's load, so the figures repeat exactly.
 #
 #   bench/run.sh [other-tragora-binary]
 #
 # With a second binary (for example one built from an older commit) its run
 # is counted too, on the same input.
+#
+# The x86-64 builds run under callgrind.  Valgrind emulates the x87 with 53
+# bits, so under it the shipped build's start-up check would pick the
+# software arithmetic: the native figure comes from a build that skips the
+# check, the software figure from one built with TRAGORA_SOFT_EXT.  The
+# builds for the other machines are static, as CI builds them.  The 32-bit
+# x86 one runs under callgrind too.  Valgrind cannot run the aarch64 and
+# 32-bit ARM builds here: they run under qemu-user with one guest
+# instruction per translation block and every block logged (-singlestep -d
+# nochain,exec), which counts executed instructions; one x86-64 binary
+# counted both ways shows that the two counts agree.  Counts of different
+# instruction sets compare the work of each, not its time.
+#
+# cat runs in the C.UTF-8 locale: a user's console runs a UTF-8 locale, and
+# C.UTF-8 is the one every Debian system has, so cat pays what it pays for
+# a user (setlocale reads the locale's files at start-up) and the figure
+# repeats on any machine.  In the plain C locale cat costs about half as
+# much; that figure is printed too.  tragora sets no locale, so its counts
+# are the same in any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v valgrind >/dev/null || { echo "bench: needs valgrind (apt-get install valgrind)" >&2; exit 1; }
+jobs=${BENCH_JOBS:-4}
+other_bin=${1:-}
 
-# Two builds: as shipped, and one that skips the x87 probe.  Under valgrind the
-# x87 has only 53 bits, so the shipped build computes in the software
-# arithmetic there (what aarch64, ARM and 32-bit x86 run); the other counts
-# the long double path that x86-64 runs outside valgrind.
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench --target tragora -j2 >/dev/null
-cmake -S . -B build-bench-x87 -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DTRAGORA_SKIP_X87_PROBE=ON >/dev/null
-cmake --build build-bench-x87 --target tragora -j2 >/dev/null
+# Configures and builds tragora in build dir $1 with the other options given.
+build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >/dev/null
+  cmake --build "$dir" --target tragora -j"$jobs" >/dev/null
+}
+# A static cross build: build dir, compiler triplet.
+cross() {
+  build "$1" -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="${2%%-*}" \
+    -DCMAKE_CXX_COMPILER="$2-g++" -DCMAKE_EXE_LINKER_FLAGS=-static
+}
+
+build build-bench-x87 -DTRAGORA_SKIP_X87_PROBE=ON
+build build-bench-soft -DTRAGORA_SOFT_EXT=ON
+# The tool needs only the C library; the C++ runtime's loading alone would
+# cost more than the run (an exception cleanup in the generator pulls it in).
+if ldd build-bench-x87/tragora | grep -q 'libstdc++'; then
+  echo "bench: tragora links the C++ runtime" >&2
+  exit 1
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -29,26 +63,71 @@ for k in $(seq 0 10); do
 done > "$work/path.txt"
 
 # Instructions of one command, its standard output into file $1, counted by
-# callgrind.
+# callgrind, in locale $LOCALE.
 count() {
   local out=$1
   shift
-  LC_ALL=C.UTF-8 valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" \
+  LC_ALL=${LOCALE:-C.UTF-8} valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" \
     2>"$work/vg.txt" >"$out" || true
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/vg.txt"
 }
+# The same under qemu-user ($1 its name) for a build of another machine (a
+# complete run ends with status 1, so the status is not checked here either).
+count_qemu() {
+  local emulator=$1
+  shift
+  { "$emulator" -singlestep -d nochain,exec -D /dev/fd/3 "$@" 3>&1 >/dev/null 2>/dev/null || true; } |
+    grep -c '^Trace'
+}
 
 x87=$(count /dev/null build-bench-x87/tragora "$work/path.txt" "$work/x87.inc")
-soft=$(count /dev/null build-bench/tragora "$work/path.txt" "$work/path.inc")
+soft=$(count /dev/null build-bench-soft/tragora "$work/path.txt" "$work/path.inc")
+cmp -s "$work/path.inc" "$work/x87.inc" || { echo "bench: the two x86-64 builds differ" >&2; exit 1; }
 size=$(wc -c < "$work/path.inc")
 catc=$(count "$work/copy.inc" cat "$work/path.inc")
+catplain=$(LOCALE=C count /dev/null cat "$work/path.inc")
 cmp -s "$work/path.inc" "$work/copy.inc" || { echo "bench: cat did not copy the file" >&2; exit 1; }
-line() { awk -v n="$1" -v a="$2" -v b="$catc" 'BEGIN { printf "%-44s %10d  %5.2f x cat\n", n, a, a / b }'; }
-line "cat of the same $size bytes" "$catc"
-line "tragora, x86-64 (long double)" "$x87"
-line "tragora, software arithmetic" "$soft"
-if [ $# -ge 1 ]; then
-  other=$(count /dev/null "$1" "$work/path.txt" "$work/other.inc")
+line() { awk -v n="$1" -v a="$2" -v b="$catc" 'BEGIN { printf "%-52s %10d  %5.2f x cat\n", n, a, a / b }'; }
+line "cat of the same $size bytes (C.UTF-8)" "$catc"
+line "cat in the C locale" "$catplain"
+line "tragora, x86-64 (long double), callgrind" "$x87"
+line "tragora, x86-64 software arithmetic, callgrind" "$soft"
+
+# The two-word 128-bit integers of compilers without __int128 (MSVC, 32-bit
+# targets), on x86-64.
+build build-bench-soft-two-word -DTRAGORA_SOFT_EXT=ON -DCMAKE_CXX_FLAGS=-DTRAGORA_NO_INT128
+n=$(count /dev/null build-bench-soft-two-word/tragora "$work/path.txt" "$work/two.inc")
+cmp -s "$work/path.inc" "$work/two.inc" || { echo "bench: the two-word build wrote another file" >&2; exit 1; }
+line "tragora, x86-64 software, two-word 128-bit, callgrind" "$n"
+# One static binary counted both ways shows that qemu's count is callgrind's.
+if command -v qemu-x86_64 >/dev/null; then
+  build build-bench-soft-static -DTRAGORA_SOFT_EXT=ON -DCMAKE_EXE_LINKER_FLAGS=-static
+  a=$(count /dev/null build-bench-soft-static/tragora "$work/path.txt" "$work/static.inc")
+  b=$(count_qemu qemu-x86_64 build-bench-soft-static/tragora "$work/path.txt" "$work/static.inc")
+  line "tragora, x86-64 software, static, callgrind" "$a"
+  line "the same binary under qemu-x86_64" "$b"
+fi
+
+# The other machines CI builds for, where their compiler and emulator exist.
+for target in "aarch64-linux-gnu qemu-aarch64 aarch64" "i686-linux-gnu callgrind i686" \
+    "arm-linux-gnueabihf qemu-arm arm"; do
+  set -- $target
+  if ! command -v "$1-g++" >/dev/null || { [ "$2" != callgrind ] && ! command -v "$2" >/dev/null; }; then
+    echo "bench: no $1-g++ or $2: $3 not counted" >&2
+    continue
+  fi
+  cross "build-bench-$3" "$1"
+  if [ "$2" = callgrind ]; then
+    n=$(count /dev/null "build-bench-$3/tragora" "$work/path.txt" "$work/$3.inc")
+  else
+    n=$(count_qemu "$2" "build-bench-$3/tragora" "$work/path.txt" "$work/$3.inc")
+  fi
+  cmp -s "$work/path.inc" "$work/$3.inc" || { echo "bench: the $3 build wrote another file" >&2; exit 1; }
+  line "tragora, $3 (software arithmetic), $2" "$n"
+done
+
+if [ -n "$other_bin" ]; then
+  other=$(count /dev/null "$other_bin" "$work/path.txt" "$work/other.inc")
   cmp -s "$work/path.inc" "$work/other.inc" && same=same || same=OTHER
-  line "$1 ($same include file)" "$other"
+  line "$other_bin ($same include file)" "$other"
 fi

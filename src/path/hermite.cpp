@@ -24,11 +24,78 @@
 
 namespace {
 
+// A segment is done when t is no longer below this (on the last segment,
+// below Delta plus this): the double nearest 0.999999, which lets a t that
+// float steps bring to just under 1 end the segment.  Held as a float it
+// would be a different number, and a segment of 190 frames would get 190
+// positions instead of 191.
+const double EndOfSegment = 0.999999;
+
+// A point widened exactly to the arithmetic Ext, as each formula widens its
+// float operands; a segment's points are widened once for all its frames.
+template <class Ext> struct ExtPointRec {
+    Ext x, y, z;
+    explicit ExtPointRec(const EndPointRecTyp &p) : x(p.x), y(p.y), z(p.z) {}
+};
+
 // One coordinate of the curve: the four Hermite weights applied in turn.
 template <class Ext>
-float Blend(float P1, float P2, float T1, float T2, float C1, float C2, float C3, float C4)
+float Blend(const Ext &P1, const Ext &P2, const Ext &T1, const Ext &T2, const Ext &C1,
+            const Ext &C2, const Ext &C3, const Ext &C4)
 {
-    return static_cast<float>(Ext(P1) * C1 + Ext(P2) * C2 + Ext(T1) * C3 + Ext(T2) * C4);
+    return static_cast<float>(P1 * C1 + P2 * C2 + T1 * C3 + T2 * C4);
+}
+
+// The Hermite weights of curve parameter t in the arithmetic Ext.
+template <class Ext> HermiteWeightsRec Weights_At(float t)
+{
+    float t2 = static_cast<float>(Ext(t) * t);
+    float t3 = static_cast<float>(Ext(t2) * t);
+    float C1 = static_cast<float>(Ext(2) * t3 - Ext(3) * t2 + Ext(1));
+    float C2 = static_cast<float>(Ext(-2) * t3 + Ext(3) * t2);
+    float C3 = static_cast<float>(Ext(t3) - Ext(2) * t2 + t);
+    float C4 = static_cast<float>(Ext(t3) - t2);
+    return HermiteWeightsRec{C1, C2, C3, C4};
+}
+
+// The position with weights W on the segment from VP1 to VP2 with tangents
+// VtempPnt1 and VtempPnt2, in the arithmetic Ext.
+template <class Ext>
+EndPointRecTyp Position_At(const HermiteWeightsRec &W, const ExtPointRec<Ext> &VP1,
+                           const ExtPointRec<Ext> &VP2, const ExtPointRec<Ext> &VtempPnt1,
+                           const ExtPointRec<Ext> &VtempPnt2)
+{
+    Ext C1(W.C1), C2(W.C2), C3(W.C3), C4(W.C4);
+    return EndPointRecTyp(Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
+                          Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
+                          Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
+}
+
+// The weights of the first frames of the latest divisor.  t at frame k of a
+// segment depends on the divisor alone (the same Delta added k times), so
+// segments with equal frame counts share them; most paths have few distinct
+// counts.  One table per arithmetic, so that comparing the two compares
+// their weights too.
+template <class Ext> struct WeightMemo {
+    int Divisor; // whose weights the table holds; 0 for none
+    int Count;   // frames 0 .. Count-1 held
+    HermiteWeightsRec Weights[MaxPoints];
+};
+
+// The weights of frame k of a segment with this divisor, at parameter t.
+template <class Ext>
+HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, int divisor, long k, float t)
+{
+    if (divisor != Memo.Divisor) {
+        Memo.Divisor = divisor;
+        Memo.Count = 0;
+    }
+    if (k < Memo.Count)
+        return Memo.Weights[k];
+    HermiteWeightsRec C = Weights_At<Ext>(t);
+    if (k == Memo.Count && k < MaxPoints)
+        Memo.Weights[Memo.Count++] = C;
+    return C;
 }
 
 // Fills VPoints from CPoints in the arithmetic Ext.  A path longer than the
@@ -36,6 +103,8 @@ float Blend(float P1, float P2, float T1, float T2, float C1, float C2, float C3
 // that the refusal can say how many positions it asks for.
 template <class Ext> void Hermite_Path()
 {
+    static WeightMemo<Ext> Memo;
+    Memo.Divisor = 0;
     PointCnt = 0;
     long Asked = 0; // positions of the path, stored or not
     int16_t Current = 0;
@@ -55,23 +124,16 @@ template <class Ext> void Hermite_Path()
         }
         float Delta = static_cast<float>(Ext(1) / Ext(divisor));
         float t = 0;
+        long k = 0; // frame within the segment
         bool Done = false;
-        EndPointRecTyp VP1 = CPoints[Current].Vpt;
-        EndPointRecTyp VP2 = CPoints[Next].Vpt;
-        EndPointRecTyp VtempPnt1 = CPoints[Current].DVpt;
-        EndPointRecTyp VtempPnt2 = CPoints[Next].DVpt;
+        ExtPointRec<Ext> VP1(CPoints[Current].Vpt);
+        ExtPointRec<Ext> VP2(CPoints[Next].Vpt);
+        ExtPointRec<Ext> VtempPnt1(CPoints[Current].DVpt);
+        ExtPointRec<Ext> VtempPnt2(CPoints[Next].DVpt);
         do {
             if (Asked < MaxPoints) {
-                float t2 = static_cast<float>(Ext(t) * t);
-                float t3 = static_cast<float>(Ext(t2) * t);
-                float C1 = static_cast<float>(Ext(2) * t3 - Ext(3) * t2 + Ext(1));
-                float C2 = static_cast<float>(Ext(-2) * t3 + Ext(3) * t2);
-                float C3 = static_cast<float>(Ext(t3) - Ext(2) * t2 + t);
-                float C4 = static_cast<float>(Ext(t3) - t2);
-                EndPointRecTyp VtempPoint(
-                    Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
-                    Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
-                    Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
+                EndPointRecTyp VtempPoint = Position_At<Ext>(
+                    Memo_Weights(Memo, divisor, k, t), VP1, VP2, VtempPnt1, VtempPnt2);
                 if (!std::isfinite(VtempPoint.x) || !std::isfinite(VtempPoint.y) ||
                     !std::isfinite(VtempPoint.z)) {
                     Set_Failure("Generating Path: line %ld: a position between control points %d "
@@ -83,11 +145,12 @@ template <class Ext> void Hermite_Path()
                 PointCnt++;
             }
             Asked++;
+            k++;
             t = static_cast<float>(Ext(Delta) + t);
             if (Last)
-                Done = !(Ext(t) < Ext(Delta) + Ext(0.999999));
+                Done = !(Ext(t) < Ext(Delta) + Ext(EndOfSegment));
             else
-                Done = !(Ext(t) < Ext(0.999999));
+                Done = !(Ext(t) < Ext(EndOfSegment));
         } while (!Done);
         if (Next < CtrlCnt - 1) {
             Current++;
@@ -125,6 +188,10 @@ bool Native_Ext_Exact()
 void Hermite3D_Native() { Hermite_Path<long double>(); }
 
 void Hermite3D_Soft() { Hermite_Path<SoftExt>(); }
+
+HermiteWeightsRec Weights_Native(float t) { return Weights_At<long double>(t); }
+
+HermiteWeightsRec Weights_Soft(float t) { return Weights_At<SoftExt>(t); }
 
 void Hermite3D()
 {

@@ -14,4 +14,12 @@ bool Native_Ext_Exact();
 void Hermite3D_Native();
 void Hermite3D_Soft();
 
+// The four Hermite weights of curve parameter t (of start position, end
+// position, start tangent, end tangent), in one arithmetic or the other.
+struct HermiteWeightsRec {
+    float C1, C2, C3, C4;
+};
+HermiteWeightsRec Weights_Native(float t);
+HermiteWeightsRec Weights_Soft(float t);
+
 #endif

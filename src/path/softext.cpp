@@ -1,4 +1,5 @@
-// The extended-precision arithmetic in integers.  Every operation forms its
+// The extended-precision arithmetic in integers, for any operands of the
+// format; the header has the quick cases inline.  Every operation forms its
 // exact result (or the exact result truncated, with a sticky bit standing for
 // whatever was cut off) in a 128-bit integer, and one rounding routine turns
 // that into the nearest representable number, ties to even.
@@ -92,26 +93,10 @@ uint64_t DivRem(U128 a, uint64_t d, uint64_t &Rem)
     return q;
 }
 
-// Number of leading zero bits of a nonzero 64-bit number.
-int Clz64(uint64_t a)
-{
-#if defined(__GNUC__)
-    return __builtin_clzll(a);
-#else
-    int n = 0;
-    for (int Step = 32; Step > 0; Step /= 2)
-        if ((a >> (64 - Step)) == 0) {
-            a <<= Step;
-            n += Step;
-        }
-    return n;
-#endif
-}
-
 // Index of the highest set bit of a nonzero 128-bit number.
 int Top_Bit(U128 a)
 {
-    return High(a) != 0 ? 127 - Clz64(High(a)) : 63 - Clz64(Low(a));
+    return High(a) != 0 ? 127 - softext_inline::Clz64(High(a)) : 63 - softext_inline::Clz64(Low(a));
 }
 
 // a >> n, with every bit shifted out ORed into the lowest bit.
@@ -175,7 +160,7 @@ SoftExt Round_Ext(bool Neg, U128 M, int32_t Scale)
 // subnormals get an exponent below MinExp.
 void Normalized(const SoftExt &a, uint64_t &Mant, int32_t &Exp)
 {
-    int Shift = Clz64(a.Mant);
+    int Shift = softext_inline::Clz64(a.Mant);
     Mant = a.Mant << Shift;
     Exp = a.Exp - Shift;
 }
@@ -194,29 +179,23 @@ SoftExt From_Exact(bool Neg, uint64_t Mant, int32_t Scale)
 {
     if (Mant == 0)
         return SoftExt(Neg, SoftExt::MinExp, 0);
-    int Shift = Clz64(Mant);
+    int Shift = softext_inline::Clz64(Mant);
     return SoftExt(Neg, Scale + 63 - Shift, Mant << Shift);
 }
 
 } // namespace
 
-SoftExt::SoftExt(float f)
+SoftExt SoftExt::General_From_Float(float f)
 {
     uint32_t Bits;
     memcpy(&Bits, &f, sizeof Bits);
     uint32_t Field = (Bits >> 23) & 0xFF, Frac = Bits & 0x7FFFFF;
     uint64_t M = Field == 0 ? Frac : Frac | 0x800000u;
     int32_t Scale = (Field == 0 ? 1 : static_cast<int32_t>(Field)) - 127 - 23;
-    *this = From_Exact((Bits >> 31) != 0, M, Scale);
+    return From_Exact((Bits >> 31) != 0, M, Scale);
 }
 
-SoftExt::SoftExt(int i)
-{
-    uint64_t Mag = i < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(i)) : static_cast<uint64_t>(i);
-    *this = From_Exact(i < 0, Mag, 0);
-}
-
-SoftExt::SoftExt(double d)
+SoftExt SoftExt::General_From_Double(double d)
 {
     uint64_t Bits;
     memcpy(&Bits, &d, sizeof Bits);
@@ -224,18 +203,18 @@ SoftExt::SoftExt(double d)
     uint64_t Frac = Bits & ((uint64_t(1) << 52) - 1);
     uint64_t M = Field == 0 ? Frac : Frac | (uint64_t(1) << 52);
     int32_t Scale = (Field == 0 ? 1 : static_cast<int32_t>(Field)) - 1023 - 52;
-    *this = From_Exact((Bits >> 63) != 0, M, Scale);
+    return From_Exact((Bits >> 63) != 0, M, Scale);
 }
 
-SoftExt::operator float() const
+float SoftExt::General_To_Float(const SoftExt &a)
 {
-    uint32_t Bits = Neg ? 0x80000000u : 0;
-    if (Exp == InfExp) {
+    uint32_t Bits = a.Neg ? 0x80000000u : 0;
+    if (a.Exp == InfExp) {
         Bits |= 0x7F800000u;
-    } else if (Mant != 0) {
+    } else if (a.Mant != 0) {
         uint64_t Kept;
         int32_t e;
-        Round_To(Make(0, Mant), Exp - 63, 24, -126, Kept, e);
+        Round_To(Make(0, a.Mant), a.Exp - 63, 24, -126, Kept, e);
         if (e > 127)
             Bits |= 0x7F800000u;
         else if ((Kept >> 23) != 0)
@@ -248,7 +227,7 @@ SoftExt::operator float() const
     return f;
 }
 
-SoftExt operator+(const SoftExt &a, const SoftExt &b)
+SoftExt SoftExt::General_Sum(const SoftExt &a, const SoftExt &b)
 {
     if (a.Mant == 0 && b.Mant == 0) // -0 + -0 is -0; any other sum of zeros +0
         return SoftExt(a.Neg && b.Neg, SoftExt::MinExp, 0);
@@ -266,12 +245,7 @@ SoftExt operator+(const SoftExt &a, const SoftExt &b)
     return Round_Ext(IsZero(Diff) ? false : Big.Neg, Diff, Scale);
 }
 
-SoftExt operator-(const SoftExt &a, const SoftExt &b)
-{
-    return a + SoftExt(!b.Neg, b.Exp, b.Mant);
-}
-
-SoftExt operator*(const SoftExt &a, const SoftExt &b)
+SoftExt SoftExt::General_Product(const SoftExt &a, const SoftExt &b)
 {
     bool Neg = a.Neg != b.Neg;
     if (a.Mant == 0 || b.Mant == 0)
@@ -298,13 +272,4 @@ SoftExt operator/(const SoftExt &a, const SoftExt &b)
     if (r2 != 0)
         Q = Or1(Q);
     return Round_Ext(Neg, Q, EA - EB - s - 64);
-}
-
-bool operator<(const SoftExt &a, const SoftExt &b)
-{
-    if (a.Mant == 0 && b.Mant == 0)
-        return false;
-    if (a.Neg != b.Neg)
-        return a.Neg;
-    return a.Neg ? Less_Magnitude(b, a) : Less_Magnitude(a, b);
 }

@@ -10,10 +10,16 @@
 // formulas stay between about 2^-600 and 2^600, far inside the format, so
 // the subnormal and overflow edges of the format are never reached by a
 // path; they are handled anyway, as x87 hardware handles them, and tested.
+//
+// The operations the generator runs for every frame are written here, inline,
+// for the numbers a path meets: normal numbers with exponents well inside the
+// format.  Everything else (zeros aside) goes to the General_ functions,
+// which handle the whole format one way for every case.
 #ifndef TRAGORA_SOFTEXT_H
 #define TRAGORA_SOFTEXT_H
 
 #include <cstdint>
+#include <cstring>
 
 struct SoftExt {
     // value = Mant * 2^(Exp - 63).  Normal numbers have bit 63 of Mant set;
@@ -26,20 +32,281 @@ struct SoftExt {
     static const int32_t MaxExp = 16383;  // exponent of the largest finite
     static const int32_t InfExp = 16384;  // marks an infinity (Mant 2^63)
 
-    SoftExt(float f);
-    SoftExt(int i);
-    SoftExt(double d);
+    // The inline sum takes a larger operand with an exponent from
+    // SumMinExp to SumMaxExp: the sum cannot leave the normal range (a carry
+    // adds 1 to the exponent; cancellation takes at most 64 off, as only an
+    // operand at most one place smaller can cancel more than one bit, and
+    // its bits reach one place into the low word).
+    static const int32_t SumMinExp = MinExp + 64;
+    static const int32_t SumMaxExp = MaxExp - 1;
+
+    inline SoftExt(float f);
+    inline SoftExt(int i);
+    inline SoftExt(double d);
     SoftExt(bool Neg, int32_t Exp, uint64_t Mant) : Mant(Mant), Exp(Exp), Neg(Neg) {}
 
     // Rounds to the nearest float, ties to even; beyond the float range the
     // result is an infinity of the value's sign.
-    explicit operator float() const;
+    inline explicit operator float() const;
 
-    friend SoftExt operator+(const SoftExt &a, const SoftExt &b);
-    friend SoftExt operator-(const SoftExt &a, const SoftExt &b);
-    friend SoftExt operator*(const SoftExt &a, const SoftExt &b);
+    friend inline SoftExt operator+(const SoftExt &a, const SoftExt &b);
+    friend inline SoftExt operator-(const SoftExt &a, const SoftExt &b);
+    friend inline SoftExt operator*(const SoftExt &a, const SoftExt &b);
     friend SoftExt operator/(const SoftExt &a, const SoftExt &b);
-    friend bool operator<(const SoftExt &a, const SoftExt &b);
+    friend inline bool operator<(const SoftExt &a, const SoftExt &b);
+
+    // The same operations for any operands of the format, out of line.
+    static SoftExt General_From_Float(float f);
+    static SoftExt General_From_Double(double d);
+    static float General_To_Float(const SoftExt &a);
+    static SoftExt General_Sum(const SoftExt &a, const SoftExt &b);
+    static SoftExt General_Product(const SoftExt &a, const SoftExt &b);
+
+    // True when Exp is from Lo to Hi.
+    static bool Within(int32_t Exp, int32_t Lo, int32_t Hi)
+    {
+        return static_cast<uint32_t>(Exp - Lo) <= static_cast<uint32_t>(Hi - Lo);
+    }
 };
+
+// Inline even where the compiler would rather call: these run for every
+// frame, and a call costs as much as the work.
+#if defined(__GNUC__)
+#define SOFTEXT_INLINE inline __attribute__((always_inline))
+#else
+#define SOFTEXT_INLINE inline
+#endif
+
+namespace softext_inline {
+
+// Number of leading zero bits of a nonzero 64-bit number.
+inline int Clz64(uint64_t a)
+{
+#if defined(__GNUC__)
+    return __builtin_clzll(a);
+#else
+    int n = 0;
+    for (int Step = 32; Step > 0; Step /= 2)
+        if ((a >> (64 - Step)) == 0) {
+            a <<= Step;
+            n += Step;
+        }
+    return n;
+#endif
+}
+
+// 1 when the significand M with the bits F below its last place rounds up,
+// to nearest with ties to even: F above 2^63, or F at 2^63 with M odd.
+inline uint64_t Round_Up(uint64_t M, uint64_t F)
+{
+    uint64_t s = F + (0x7FFFFFFFFFFFFFFFu + (M & 1));
+    return s < F ? 1 : 0;
+}
+
+// The normal number (Neg, Exp, M) rounded up by Up units in the last place,
+// a carry out of the significand moving it to the next exponent.
+inline SoftExt Rounded(bool Neg, int32_t Exp, uint64_t M, uint64_t Up)
+{
+    M += Up;
+    if (M == 0) // all ones rounded up
+        return SoftExt(Neg, Exp + 1, uint64_t(1) << 63);
+    return SoftExt(Neg, Exp, M);
+}
+
+// The exact product of two 64-bit significands as two words.
+inline void Multiply(uint64_t a, uint64_t b, uint64_t &Hi, uint64_t &Lo)
+{
+#if defined(__SIZEOF_INT128__) && !defined(TRAGORA_NO_INT128)
+    unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+    Hi = static_cast<uint64_t>(p >> 64);
+    Lo = static_cast<uint64_t>(p);
+#else
+    uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+    uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    uint64_t Mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    Hi = p11 + (p01 >> 32) + (p10 >> 32) + (Mid >> 32);
+    Lo = (Mid << 32) | (p00 & 0xFFFFFFFFu);
+#endif
+}
+
+// The sum of two normal numbers, |Big| >= |Small|, Big's exponent from
+// SumMinExp to SumMaxExp.
+// Big's significand fills the high word of a 128-bit number, Small's is
+// shifted to match, the bits shifted beyond the low word ORed into its
+// lowest bit; the sum or difference is normalised and rounded once.
+SOFTEXT_INLINE SoftExt Sum_Normal(const SoftExt &Big, const SoftExt &Small)
+{
+    uint32_t d = static_cast<uint32_t>(Big.Exp - Small.Exp);
+    uint64_t SHi, SLo;
+    if (d == 0) {
+        SHi = Small.Mant;
+        SLo = 0;
+    } else if (d < 64) {
+        SHi = Small.Mant >> d;
+        SLo = Small.Mant << (64 - d);
+    } else if (d < 128) {
+        SHi = 0;
+        SLo = d == 64 ? Small.Mant
+                      : (Small.Mant >> (d - 64)) | ((Small.Mant << (128 - d)) != 0 ? 1 : 0);
+    } else {
+        SHi = 0;
+        SLo = 1; // far below: only the sticky bit
+    }
+    if (Big.Neg == Small.Neg) {
+        uint64_t Hi = Big.Mant + SHi; // the low word of Big is 0: no carry into Hi
+        if (Hi >= Big.Mant)
+            return Rounded(Big.Neg, Big.Exp, Hi, Round_Up(Hi, SLo));
+        // Carried out: the significand is the 65-bit sum shifted right by one
+        // (a carry needs d < 64, so the bit of SLo shifted out is 0).
+        uint64_t M = (Hi >> 1) | (uint64_t(1) << 63);
+        uint64_t F = (Hi << 63) | (SLo >> 1);
+        return Rounded(Big.Neg, Big.Exp + 1, M, Round_Up(M, F));
+    }
+    uint64_t Lo = 0 - SLo;
+    uint64_t Hi = Big.Mant - SHi - (SLo != 0 ? 1 : 0);
+    if (Hi == 0 && Lo == 0)
+        return SoftExt(false, SoftExt::MinExp, 0); // x - x is +0
+    int n = Hi != 0 ? Clz64(Hi) : 64 + Clz64(Lo);
+    if (n >= 64) {
+        Hi = Lo << (n - 64);
+        Lo = 0;
+    } else if (n > 0) {
+        Hi = (Hi << n) | (Lo >> (64 - n));
+        Lo <<= n;
+    }
+    return Rounded(Big.Neg, Big.Exp - n, Hi, Round_Up(Hi, Lo));
+}
+
+} // namespace softext_inline
+
+SoftExt::SoftExt(float f)
+{
+    uint32_t Bits;
+    memcpy(&Bits, &f, sizeof Bits);
+    uint32_t Field = (Bits >> 23) & 0xFF;
+    Neg = (Bits >> 31) != 0;
+    if (Field - 1 < 254) { // normal
+        Mant = (static_cast<uint64_t>(Bits & 0x7FFFFF) | 0x800000) << 40;
+        Exp = static_cast<int32_t>(Field) - 127;
+    } else if ((Bits & 0x7FFFFFFF) == 0) {
+        Mant = 0;
+        Exp = MinExp;
+    } else {
+        *this = General_From_Float(f);
+    }
+}
+
+SoftExt::SoftExt(int i)
+{
+    Neg = i < 0;
+    uint64_t Mag = Neg ? 0 - static_cast<uint64_t>(static_cast<int64_t>(i)) : static_cast<uint64_t>(i);
+    if (Mag == 0) {
+        Mant = 0;
+        Exp = MinExp;
+    } else {
+        int Shift = softext_inline::Clz64(Mag);
+        Mant = Mag << Shift;
+        Exp = 63 - Shift;
+    }
+}
+
+SoftExt::SoftExt(double d)
+{
+    uint64_t Bits;
+    memcpy(&Bits, &d, sizeof Bits);
+    uint32_t Field = static_cast<uint32_t>(Bits >> 52) & 0x7FF;
+    if (Field - 1 < 2046) { // normal
+        Neg = (Bits >> 63) != 0;
+        Mant = ((Bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)) << 11;
+        Exp = static_cast<int32_t>(Field) - 1023;
+    } else {
+        *this = General_From_Double(d);
+    }
+}
+
+SoftExt::operator float() const
+{
+    if (Exp >= -126 && Exp <= 127 && (Mant >> 63) != 0) {
+        // 24 bits kept, 40 rounded off.  The kept significand, its leading
+        // bit included, is added to the exponent field: a carry out of the
+        // significand raises the exponent, and out of 127 gives infinity.
+        uint64_t Kept = Mant >> 40;
+        uint64_t Rest = Mant & 0xFFFFFFFFFFu;
+        Kept += (Rest + 0x7FFFFFFFFFu + (Kept & 1)) >> 40;
+        uint32_t Bits = (static_cast<uint32_t>(Exp + 126) << 23) + static_cast<uint32_t>(Kept);
+        Bits |= Neg ? 0x80000000u : 0;
+        float f;
+        memcpy(&f, &Bits, sizeof f);
+        return f;
+    }
+    if (Mant == 0)
+        return Neg ? -0.0f : 0.0f;
+    return General_To_Float(*this);
+}
+
+SoftExt operator+(const SoftExt &a, const SoftExt &b)
+{
+    if ((a.Mant & b.Mant) >> 63 != 0) { // both normal
+        if (a.Exp > b.Exp || (a.Exp == b.Exp && a.Mant >= b.Mant)) {
+            if (SoftExt::Within(a.Exp, SoftExt::SumMinExp, SoftExt::SumMaxExp))
+                return softext_inline::Sum_Normal(a, b);
+        } else if (SoftExt::Within(b.Exp, SoftExt::SumMinExp, SoftExt::SumMaxExp)) {
+            return softext_inline::Sum_Normal(b, a);
+        }
+    }
+    if (b.Mant == 0 && a.Mant != 0)
+        return a; // x + 0 is x
+    if (a.Mant == 0 && b.Mant != 0)
+        return b;
+    return SoftExt::General_Sum(a, b);
+}
+
+SoftExt operator-(const SoftExt &a, const SoftExt &b)
+{
+    return a + SoftExt(!b.Neg, b.Exp, b.Mant);
+}
+
+SoftExt operator*(const SoftExt &a, const SoftExt &b)
+{
+    bool Neg = a.Neg != b.Neg;
+    int32_t Exp = a.Exp + b.Exp;
+    // Both normal, and the product's exponent (Exp or Exp + 1, the product of
+    // the significands being 2^126 or more) a normal one.
+    if ((a.Mant & b.Mant) >> 63 != 0 && SoftExt::Within(Exp, SoftExt::MinExp, SoftExt::MaxExp - 1)) {
+        // A float times a number of at most 40 significant bits (a float, a
+        // small integer, a product of two floats) is exact in 64 bits.
+        uint64_t Lo40 = 0xFFFFFFFFFFu, Lo24 = 0xFFFFFFu;
+        if (((a.Mant & Lo40) == 0 && (b.Mant & Lo24) == 0) ||
+            ((b.Mant & Lo40) == 0 && (a.Mant & Lo24) == 0)) {
+            uint64_t p = ((a.Mant & Lo40) == 0 ? (a.Mant >> 40) * (b.Mant >> 24)
+                                                : (a.Mant >> 24) * (b.Mant >> 40));
+            if ((p >> 63) != 0)
+                return SoftExt(Neg, Exp + 1, p);
+            return SoftExt(Neg, Exp, p << 1);
+        }
+        uint64_t Hi, Lo;
+        softext_inline::Multiply(a.Mant, b.Mant, Hi, Lo);
+        if ((Hi >> 63) != 0)
+            return softext_inline::Rounded(Neg, Exp + 1, Hi, softext_inline::Round_Up(Hi, Lo));
+        Hi = (Hi << 1) | (Lo >> 63);
+        Lo <<= 1;
+        return softext_inline::Rounded(Neg, Exp, Hi, softext_inline::Round_Up(Hi, Lo));
+    }
+    if (a.Mant == 0 || b.Mant == 0)
+        return SoftExt(Neg, SoftExt::MinExp, 0);
+    return SoftExt::General_Product(a, b);
+}
+
+bool operator<(const SoftExt &a, const SoftExt &b)
+{
+    if (a.Mant == 0 && b.Mant == 0)
+        return false;
+    if (a.Neg != b.Neg)
+        return a.Neg;
+    const SoftExt &Lo = a.Neg ? b : a, &Hi = a.Neg ? a : b; // |Lo| < |Hi| asked
+    if (Lo.Mant == 0 || Hi.Mant == 0)
+        return Hi.Mant != 0;
+    return Lo.Exp < Hi.Exp || (Lo.Exp == Hi.Exp && Lo.Mant < Hi.Mant);
+}
 
 #endif
