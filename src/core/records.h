@@ -4,8 +4,11 @@
 #ifndef TRAGORA_RECORDS_H
 #define TRAGORA_RECORDS_H
 
+#include "exact_build.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // A point or a vector in three-dimensional space.
 struct EndPointRecTyp {
@@ -50,5 +53,14 @@ void Set_Failure(const char *fmt, ...);
 
 // Puts every table and counter back to its start-up state.
 void Reset_Tables();
+
+// True when v is neither an infinity nor a NaN, read from its exponent bits so
+// that no compiler option can fold the test away.
+inline bool Float_Is_Finite(float v)
+{
+    uint32_t Bits;
+    memcpy(&Bits, &v, sizeof Bits);
+    return (Bits & 0x7F800000u) != 0x7F800000u;
+}
 
 #endif

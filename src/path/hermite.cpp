@@ -72,8 +72,8 @@ template <class Ext> void Hermite_Path()
                     Blend<Ext>(VP1.x, VP2.x, VtempPnt1.x, VtempPnt2.x, C1, C2, C3, C4),
                     Blend<Ext>(VP1.y, VP2.y, VtempPnt1.y, VtempPnt2.y, C1, C2, C3, C4),
                     Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
-                if (!std::isfinite(VtempPoint.x) || !std::isfinite(VtempPoint.y) ||
-                    !std::isfinite(VtempPoint.z)) {
+                if (!Float_Is_Finite(VtempPoint.x) || !Float_Is_Finite(VtempPoint.y) ||
+                    !Float_Is_Finite(VtempPoint.z)) {
                     Set_Failure("Generating Path: line %ld: a position between control points %d "
                                 "and %d is beyond the range of a float",
                                 CtrlLine[Current], Current + 1, Next + 1);
