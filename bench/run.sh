@@ -11,15 +11,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v valgrind >/dev/null || { echo "bench: needs valgrind (apt-get install valgrind)" >&2; exit 1; }
 
-# Two builds: as shipped, and one that skips the x87 probe.  Under valgrind the
-# x87 has only 53 bits, so the shipped build computes in the software
-# arithmetic there (what aarch64, ARM and 32-bit x86 run); the other counts
-# the long double path that x86-64 runs outside valgrind.
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench --target tragora -j2 >/dev/null
-cmake -S . -B build-bench-x87 -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DTRAGORA_SKIP_X87_PROBE=ON >/dev/null
-cmake --build build-bench-x87 --target tragora -j2 >/dev/null
+# Two programs: the tool as shipped, and bench/'s copy that skips the x87
+# probe.  Under valgrind the x87 has only 53 bits, so the shipped tool
+# computes in the software arithmetic there (what aarch64, ARM and 32-bit x86
+# run); the copy counts the long double path that x86-64 runs outside
+# valgrind.  bench/ needs Google Benchmark (apt-get install libbenchmark-dev).
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRAGORA_BENCH=ON >/dev/null
+cmake --build build-bench --target tragora tragora_unprobed -j2 >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -38,7 +36,7 @@ count() {
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/vg.txt"
 }
 
-x87=$(count /dev/null build-bench-x87/tragora "$work/path.txt" "$work/x87.inc")
+x87=$(count /dev/null build-bench/bench/tragora_unprobed "$work/path.txt" "$work/x87.inc")
 soft=$(count /dev/null build-bench/tragora "$work/path.txt" "$work/path.inc")
 size=$(wc -c < "$work/path.inc")
 catc=$(count "$work/copy.inc" cat "$work/path.inc")

@@ -122,9 +122,23 @@ bool Native_Ext_Exact()
 #endif
 }
 
-void Hermite3D_Native() { Hermite_Path<long double>(); }
+namespace {
+bool Used_Native; // the arithmetic of the last path, for Native_Ext_Used
+}
 
-void Hermite3D_Soft() { Hermite_Path<SoftExt>(); }
+bool Native_Ext_Used() { return Used_Native; }
+
+void Hermite3D_Native()
+{
+    Used_Native = true;
+    Hermite_Path<long double>();
+}
+
+void Hermite3D_Soft()
+{
+    Used_Native = false;
+    Hermite_Path<SoftExt>();
+}
 
 void Hermite3D()
 {
