@@ -16,7 +16,6 @@
 #include "hermite.h"
 
 #include <cfloat>
-#include <cmath>
 #include <limits>
 
 #include "../core/records.h"
