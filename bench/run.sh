@@ -10,8 +10,8 @@
 #
 # The x86-64 builds run under callgrind.  Valgrind emulates the x87 with 53
 # bits, so under it the shipped build's start-up check would pick the
-# software arithmetic: the native figure comes from a build that skips the
-# check, the software figure from one built with TRAGORA_SOFT_EXT.  The
+# software arithmetic: the native figure comes from bench/'s copy that skips
+# the check (tragora_unprobed), the software figure from the shipped tool.  The
 # builds for the other machines are static, as CI builds them.  The 32-bit
 # x86 one runs under callgrind too.  Valgrind cannot run the aarch64 and
 # 32-bit ARM builds here: they run under qemu-user with one guest
@@ -45,15 +45,14 @@ cross() {
     -DCMAKE_CXX_COMPILER="$2-g++" -DCMAKE_EXE_LINKER_FLAGS=-static
 }
 
-build build-bench-x87 -DTRAGORA_SKIP_X87_PROBE=ON
-build build-bench-soft -DTRAGORA_SOFT_EXT=ON
-# The tool needs only the C library; the C++ runtime's loading alone would
-# cost more than the run (an exception cleanup in the generator pulls it in).
-if ldd build-bench-x87/tragora | grep -q 'libstdc++'; then
-  echo "bench: tragora links the C++ runtime" >&2
-  exit 1
-fi
 
+# Two programs: the tool as shipped, and bench/'s copy that skips the x87
+# probe.  Under valgrind the x87 has only 53 bits, so the shipped tool
+# computes in the software arithmetic there (what aarch64, ARM and 32-bit x86
+# run); the copy counts the long double path that x86-64 runs outside
+# valgrind.  bench/ needs Google Benchmark (apt-get install libbenchmark-dev).
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRAGORA_BENCH=ON >/dev/null
+cmake --build build-bench --target tragora tragora_unprobed -j"$jobs" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -80,9 +79,15 @@ count_qemu() {
     grep -c '^Trace'
 }
 
-x87=$(count /dev/null build-bench-x87/tragora "$work/path.txt" "$work/x87.inc")
-soft=$(count /dev/null build-bench-soft/tragora "$work/path.txt" "$work/path.inc")
+x87=$(count /dev/null build-bench/bench/tragora_unprobed "$work/path.txt" "$work/x87.inc")
+soft=$(count /dev/null build-bench/tragora "$work/path.txt" "$work/path.inc")
 cmp -s "$work/path.inc" "$work/x87.inc" || { echo "bench: the two x86-64 builds differ" >&2; exit 1; }
+# The tool needs only the C library; the C++ runtime's loading alone would
+# cost more than the run (an exception cleanup in the generator pulls it in).
+if ldd build-bench/tragora | grep -q 'libstdc++'; then
+  echo "bench: tragora links the C++ runtime" >&2
+  exit 1
+fi
 size=$(wc -c < "$work/path.inc")
 catc=$(count "$work/copy.inc" cat "$work/path.inc")
 catplain=$(LOCALE=C count /dev/null cat "$work/path.inc")
@@ -95,13 +100,13 @@ line "tragora, x86-64 software arithmetic, callgrind" "$soft"
 
 # The two-word 128-bit integers of compilers without __int128 (MSVC, 32-bit
 # targets), on x86-64.
-build build-bench-soft-two-word -DTRAGORA_SOFT_EXT=ON -DCMAKE_CXX_FLAGS=-DTRAGORA_NO_INT128
+build build-bench-soft-two-word "-DCMAKE_CXX_FLAGS=-DTRAGORA_SOFT_EXT -DTRAGORA_NO_INT128"
 n=$(count /dev/null build-bench-soft-two-word/tragora "$work/path.txt" "$work/two.inc")
 cmp -s "$work/path.inc" "$work/two.inc" || { echo "bench: the two-word build wrote another file" >&2; exit 1; }
 line "tragora, x86-64 software, two-word 128-bit, callgrind" "$n"
 # One static binary counted both ways shows that qemu's count is callgrind's.
 if command -v qemu-x86_64 >/dev/null; then
-  build build-bench-soft-static -DTRAGORA_SOFT_EXT=ON -DCMAKE_EXE_LINKER_FLAGS=-static
+  build build-bench-soft-static -DCMAKE_CXX_FLAGS=-DTRAGORA_SOFT_EXT -DCMAKE_EXE_LINKER_FLAGS=-static
   a=$(count /dev/null build-bench-soft-static/tragora "$work/path.txt" "$work/static.inc")
   b=$(count_qemu qemu-x86_64 build-bench-soft-static/tragora "$work/path.txt" "$work/static.inc")
   line "tragora, x86-64 software, static, callgrind" "$a"

@@ -341,6 +341,16 @@ TEST_F(CliTest, ConsoleAnswers)
          "Opening Output: the name holds a NUL byte\n", ""},
         {"", std::string("path.txt\0\npath.inc\n", 19), 0,
          "Opening Input: the name holds a NUL byte\n", ""},
+        // A NUL in a name that is also too long: the NUL is the reason given,
+        // whichever comes first.
+        {"path.txt", std::string("nul.inc\0", 8) + std::string(300, 'x') + "\n", 0,
+         "Opening Output: the name holds a NUL byte\n", ""},
+        {"path.txt", std::string(300, 'x') + std::string("\0nul.inc\n", 9), 0,
+         "Opening Output: the name holds a NUL byte\n", ""},
+        // A CR that is not before the line end is part of the name, and so
+        // is the character after it.
+        {"path.txt", "out\rX.inc\n", 1, "", "out\rX.inc"},
+        {"path.txt", "out\rX.inc\r\n", 1, "", "out\rX.inc"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::PrintToString(c.Stdin));

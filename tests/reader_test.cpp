@@ -17,7 +17,7 @@ protected:
     // Reads the bytes; expects success.
     void ReadOk(const std::string &Bytes)
     {
-        Input(Bytes);
+        ASSERT_NO_FATAL_FAILURE(Input(Bytes));
         Read_Input();
         ASSERT_STREQ(FailText, "");
     }
@@ -25,7 +25,7 @@ protected:
 
 TEST_F(ReaderTest, ThreeRecordsOnThreeLines)
 {
-    ReadOk("0 0 0 1 0 0 10\n5 0 0 1 0 0 10\n5 5 0 0 1 0 10\n");
+    ASSERT_NO_FATAL_FAILURE(ReadOk("0 0 0 1 0 0 10\n5 0 0 1 0 0 10\n5 5 0 0 1 0 10\n"));
     ASSERT_EQ(CtrlCnt, 3);
     EXPECT_EQ(CPoints[1].Vpt.x, 5);
     EXPECT_EQ(CPoints[1].Vpt.y, 0);
@@ -107,7 +107,7 @@ TEST_F(ReaderTest, LayoutsInStepReadAndOthersAreRefused)
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.Text)));
         Reset_Tables();
-        Input(c.Text);
+        ASSERT_NO_FATAL_FAILURE(Input(c.Text));
         Read_Input();
         TearDown();
         if (c.Line != Reads) {
@@ -175,7 +175,7 @@ TEST_F(ReaderTest, NumbersAreConvertedWithCorrectRounding)
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Text);
         Reset_Tables();
-        ReadOk(std::string(c.Text) + " 0 0 0 0 0 1\n");
+        ASSERT_NO_FATAL_FAILURE(ReadOk(std::string(c.Text) + " 0 0 0 0 0 1\n"));
         TearDown();
         ASSERT_EQ(CtrlCnt, 1);
         EXPECT_EQ(CPoints[0].Vpt.x, c.Value);
@@ -210,7 +210,7 @@ TEST_F(ReaderTest, ShortDecimalsReadAsStrtofReadsThem)
             Text += "3\n";
         }
         Reset_Tables();
-        ReadOk(Text);
+        ASSERT_NO_FATAL_FAILURE(ReadOk(Text));
         TearDown();
         ASSERT_EQ(CtrlCnt, MaxCtrl);
         for (int k = 0; k < MaxCtrl; k++) {
@@ -227,7 +227,7 @@ TEST_F(ReaderTest, ShortDecimalsReadAsStrtofReadsThem)
 
 TEST_F(ReaderTest, FrameCountsAtTheEdgesOfSixteenBits)
 {
-    ReadOk("0 0 0 0 0 0 -32768\n0 0 0 0 0 0 +32767\n0 0 0 0 0 0 -0\n0 0 0 0 0 0 010\n");
+    ASSERT_NO_FATAL_FAILURE(ReadOk("0 0 0 0 0 0 -32768\n0 0 0 0 0 0 +32767\n0 0 0 0 0 0 -0\n0 0 0 0 0 0 010\n"));
     ASSERT_EQ(CtrlCnt, 4);
     EXPECT_EQ(CPoints[0].Frames, -32768);
     EXPECT_EQ(CPoints[1].Frames, 32767);
@@ -240,14 +240,14 @@ TEST_F(ReaderTest, LongRunsOfBlanksAndTheFullTable)
     std::string Text = "0 0 0 1 0 0 3" + std::string(100000, ' ') + "\n";
     for (int k = 1; k < MaxCtrl; k++)
         Text += std::to_string(k) + " 0 0 1 0 0 3\n";
-    ReadOk(Text);
+    ASSERT_NO_FATAL_FAILURE(ReadOk(Text));
     ASSERT_EQ(CtrlCnt, MaxCtrl);
     EXPECT_EQ(CPoints[MaxCtrl - 1].Vpt.x, MaxCtrl - 1);
 }
 
 TEST_F(ReaderTest, LongestNumberIsRead)
 {
-    ReadOk("1." + std::string(MaxToken - 2, '0') + " 0 0 0 0 0 1");
+    ASSERT_NO_FATAL_FAILURE(ReadOk("1." + std::string(MaxToken - 2, '0') + " 0 0 0 0 0 1"));
     EXPECT_EQ(CPoints[0].Vpt.x, 1.0f);
 }
 
@@ -470,7 +470,7 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::PrintToString(c.Text.substr(0, 60)));
         Reset_Tables();
-        Input(c.Text);
+        ASSERT_NO_FATAL_FAILURE(Input(c.Text));
         Read_Input();
         TearDown();
         EXPECT_STREQ(FailText, c.Message);

@@ -1,7 +1,8 @@
 // The software extended arithmetic against the x87 hardware, operation by
-// operation, and whole paths through both arithmetics.  Where long double is
-// not the x87 format there is nothing to compare with, and the tests skip;
-// the include-file comparisons cover those machines.
+// operation, and whole paths through both arithmetics; and the start-up
+// probe's choice between the two.  Where long double is not the x87 format
+// there is nothing to compare with, and the comparisons skip; the
+// include-file comparisons cover those machines.
 #include "path/softext.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,30 @@
 #include <cstring>
 #include <random>
 
+#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__i386__))
+#include <fpu_control.h>
+#endif
+
 #include "path/hermite.h"
 #include "stage_fixture.h"
 
 namespace {
+
+// The machine has the x87 and long double is its 80-bit format.
+#if (defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)) && \
+    LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+const bool Have_X87 = true;
+#else
+const bool Have_X87 = false;
+#endif
+
+// True when long double arithmetic keeps all 64 bits of the significand:
+// the x87 precision control may be set to 53 or 24 bits.
+bool Full_Precision()
+{
+    volatile long double One = 1, Tiny = 0x1p-63L;
+    return One + Tiny != One;
+}
 
 typedef long double Native;
 
@@ -70,10 +91,13 @@ class SoftExtTest : public ::testing::Test {
 protected:
     std::mt19937_64 Rng{20261222};
 
+    // Runs wherever there is an x87 to compare with, and fails there when
+    // its precision control is set short of 64 bits (as under valgrind).
     void SetUp() override
     {
-        if (!Native_Ext_Exact())
+        if (!Have_X87)
             GTEST_SKIP() << "long double is not the x87 extended format here";
+        ASSERT_TRUE(Full_Precision()) << "the x87 rounds long double to fewer than 64 bits";
     }
 
     // A finite float with uniformly random bits.
@@ -204,9 +228,42 @@ TEST_F(SoftExtTest, EdgesOfTheExponentRange)
     Check_Ops(Max, Max);
 }
 
+// Pairs that random operands almost never give, each with the fault it
+// would show.
+TEST_F(SoftExtTest, HandPickedPairs)
+{
+    const SoftExt AlmostTwo(false, 0, ~uint64_t(0)); // 2 - 2^-63
+    struct Case {
+        SoftExt a, b;
+        const char *Fault;
+    } Cases[] = {
+        // 1 / (2 - 2^-63) = 2^-1 (1 + 2^-64 + 2^-128 + ...): the first 128
+        // quotient bits end in a tie, broken only by the remainder.
+        {SoftExt(1), AlmostTwo, "division drops the sticky bit of its remainder"},
+        {SoftExt(-1), AlmostTwo, "division drops the sticky bit of its remainder"},
+        {SoftExt(false, 1000, uint64_t(1) << 63), SoftExt(true, -1000, ~uint64_t(0)),
+         "division drops the sticky bit of its remainder"},
+        // Zeros of both signs: -0 < +0 is false, and the signs of the sums,
+        // differences, products and quotients are the hardware's.
+        {SoftExt(-0.0f), SoftExt(0.0f), "a zero's sign decides a comparison"},
+        {SoftExt(0.0f), SoftExt(-0.0f), "a zero's sign decides a comparison"},
+        {SoftExt(-0.0f), SoftExt(-0.0f), "the sign of a sum of zeros"},
+        {SoftExt(-0.0f), SoftExt(3), "the sign of a zero quotient or product"},
+        {SoftExt(0.0f), SoftExt(-3), "the sign of a zero quotient or product"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Fault);
+        Check_Ops(c.a, c.b);
+    }
+}
+
 // Whole random paths in the two arithmetics, bit for bit.
 TEST_F(SoftExtTest, RandomPathsAgree)
 {
+#if FLT_EVAL_METHOD != 0
+    GTEST_SKIP() << "float results stay wider than float in the x87 registers here, so the "
+                    "long double path is not the reference";
+#endif
     std::uniform_real_distribution<float> Coord(-100, 100);
     for (int Path = 0; Path < 300; Path++) {
         Reset_Tables();
@@ -229,6 +286,78 @@ TEST_F(SoftExtTest, RandomPathsAgree)
         ASSERT_EQ(Fail, FailText);
         ASSERT_EQ(memcmp(Want, VPoints, sizeof Want), 0) << "path " << Path;
     }
+}
+
+// The start-up probe's choice between long double and the software type.
+class ArithmeticChoiceTest : public StageTest {
+protected:
+    // A path whose include file changes where the arithmetic keeps 53 bits.
+    void Precision_Fixture()
+    {
+        Points({Ctrl({9998.89368f, -15185.9321f, 8624.46795f},
+                     {-1.35836215e-18f, 2.49017911e-12f, -9.61368605e-08f}, 7),
+                Ctrl({38600.4451f, -30884.3016f, 1845.46023f},
+                     {1.08610386e-13f, -3.05649634e-15f, -4.9586814e-14f}, 5)});
+    }
+};
+
+// An x86-64 build whose long double is the x87 format computes paths in it.
+// The software type would give the same bits, ten times slower, so a probe
+// that refused the hardware would be seen nowhere else.
+TEST_F(ArithmeticChoiceTest, X86_64TakesTheX87)
+{
+#if !(defined(__x86_64__) || defined(_M_X64))
+    GTEST_SKIP() << "not an x86-64 build";
+#endif
+    if (!Have_X87)
+        GTEST_SKIP() << "long double is not the x87 extended format here";
+    Precision_Fixture();
+    Hermite3D();
+    ASSERT_STREQ(FailText, "");
+#if defined(TRAGORA_SOFT_EXT)
+    EXPECT_FALSE(Native_Ext_Used()) << "built to take the software arithmetic";
+#else
+    EXPECT_TRUE(Full_Precision()) << "the x87 rounds long double to fewer than 64 bits";
+    EXPECT_TRUE(Native_Ext_Used()) << "the path was computed in the software arithmetic";
+#endif
+}
+
+// With the x87 precision control at 53 bits, long double is no longer the
+// x87 format's arithmetic: the probe must see it, and the path then comes
+// from the software type with the bits it has at 64.
+TEST_F(ArithmeticChoiceTest, PrecisionControlAt53BitsTakesTheSoftware)
+{
+#if !defined(_FPU_SETCW) || !defined(_FPU_DOUBLE)
+    GTEST_SKIP() << "no x87 precision control through fpu_control.h here";
+#else
+    if (!Have_X87)
+        GTEST_SKIP() << "long double is not the x87 extended format here";
+    Precision_Fixture();
+    Hermite3D();
+    ASSERT_STREQ(FailText, "");
+    int16_t Count = PointCnt;
+    EndPointRecTyp Want[MaxPoints];
+    memcpy(Want, VPoints, sizeof Want);
+
+    fpu_control_t Saved, Short;
+    _FPU_GETCW(Saved);
+    Short = static_cast<fpu_control_t>((Saved & ~_FPU_EXTENDED) | _FPU_DOUBLE);
+    _FPU_SETCW(Short);
+    bool Probe = Native_Ext_Exact();
+    Hermite3D();
+    bool Used = Native_Ext_Used();
+    int16_t Got = PointCnt;
+    bool Same = memcmp(Want, VPoints, sizeof Want) == 0;
+    Hermite3D_Native(); // what the hardware alone gives at 53 bits
+    bool HardwareDiffers = memcmp(Want, VPoints, sizeof Want) != 0;
+    _FPU_SETCW(Saved);
+
+    EXPECT_FALSE(Probe);
+    EXPECT_FALSE(Used) << "the path was computed in 53-bit long double";
+    EXPECT_EQ(Got, Count);
+    EXPECT_TRUE(Same) << "the path differs from the one computed at 64 bits";
+    EXPECT_TRUE(HardwareDiffers) << "the fixture no longer tells 53 bits from 64";
+#endif
 }
 
 } // namespace

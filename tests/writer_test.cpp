@@ -95,15 +95,15 @@ protected:
     void SetUp() override
     {
         StageTest::SetUp();
-        OutFile = tmpfile();
-        ASSERT_NE(OutFile, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Open_Scratch(OutFile, OutName, "out"));
     }
     void TearDown() override
     {
-        fclose(OutFile);
-        OutFile = nullptr;
+        Close_Scratch(OutFile, OutName);
         StageTest::TearDown();
     }
+
+    std::string OutName; // the scratch file behind OutFile
 
     // Everything written to OutFile so far.
     std::string Written()

@@ -4,6 +4,8 @@
 #ifndef TRAGORA_RECORDS_H
 #define TRAGORA_RECORDS_H
 
+#include "exact_build.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

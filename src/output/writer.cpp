@@ -17,6 +17,11 @@ const int OutBufSize = 1 << 16;
 const int MaxLine = 512; // longer than any line written (the echo of six
                          // numbers of up to 47 characters is the longest)
 
+// A float with exponent field Field (1 for the subnormals) and significand m,
+// the implicit bit included, is m / 2^(FloatScale - Field): the exponent bias
+// 127 and the 23 fraction bits below the binary point of m.
+const int FloatScale = 127 + 23;
+
 char OutBuf[OutBufSize];
 int OutLen;
 
@@ -148,7 +153,7 @@ char *Put_Float(char *p, float v)
     bool Neg = (Bits >> 31) != 0;
     uint32_t Field = (Bits >> 23) & 0xFF;
     uint32_t m = Field == 0 ? Bits & 0x7FFFFF : (Bits & 0x7FFFFF) | 0x800000;
-    int k = 150 - (Field == 0 ? 1 : static_cast<int>(Field)); // v = m / 2^k
+    int k = FloatScale - (Field == 0 ? 1 : static_cast<int>(Field)); // v = m / 2^k
     if (k <= 0) { // a whole number
         if (Neg)
             *p++ = '-';

@@ -16,7 +16,6 @@
 #include "hermite.h"
 
 #include <cfloat>
-#include <cmath>
 #include <limits>
 
 #include "../core/records.h"
@@ -134,8 +133,8 @@ template <class Ext> void Hermite_Path()
             if (Asked < MaxPoints) {
                 EndPointRecTyp VtempPoint = Position_At<Ext>(
                     Memo_Weights(Memo, divisor, k, t), VP1, VP2, VtempPnt1, VtempPnt2);
-                if (!std::isfinite(VtempPoint.x) || !std::isfinite(VtempPoint.y) ||
-                    !std::isfinite(VtempPoint.z)) {
+                if (!Float_Is_Finite(VtempPoint.x) || !Float_Is_Finite(VtempPoint.y) ||
+                    !Float_Is_Finite(VtempPoint.z)) {
                     Set_Failure("Generating Path: line %ld: a position between control points %d "
                                 "and %d is beyond the range of a float",
                                 CtrlLine[Current], Current + 1, Next + 1);
@@ -185,9 +184,23 @@ bool Native_Ext_Exact()
 #endif
 }
 
-void Hermite3D_Native() { Hermite_Path<long double>(); }
+namespace {
+bool Used_Native; // the arithmetic of the last path, for Native_Ext_Used
+}
 
-void Hermite3D_Soft() { Hermite_Path<SoftExt>(); }
+bool Native_Ext_Used() { return Used_Native; }
+
+void Hermite3D_Native()
+{
+    Used_Native = true;
+    Hermite_Path<long double>();
+}
+
+void Hermite3D_Soft()
+{
+    Used_Native = false;
+    Hermite_Path<SoftExt>();
+}
 
 HermiteWeightsRec Weights_Native(float t) { return Weights_At<long double>(t); }
 

@@ -10,6 +10,10 @@ void Hermite3D();
 // otherwise the software arithmetic, which gives the same bits.
 bool Native_Ext_Exact();
 
+// True when the last path was computed in long double, false when in the
+// software arithmetic: for the tests, what Hermite3D's probe chose.
+bool Native_Ext_Used();
+
 // Hermite3D in one arithmetic or the other, for comparing the two.
 void Hermite3D_Native();
 void Hermite3D_Soft();
