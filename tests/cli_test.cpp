@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "process_helpers.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,39 +25,6 @@
 #include <vector>
 
 namespace {
-
-std::string Slurp(const std::string &Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
-
-void Spit(const std::string &Path, const std::string &Bytes)
-{
-    std::ofstream Out(Path, std::ios::binary);
-    Out << Bytes;
-}
-
-bool Exists(const std::string &Path)
-{
-    struct stat st;
-    return lstat(Path.c_str(), &st) == 0;
-}
-
-// The command that runs a foreign build (qemu-aarch64 ...) with a blank after
-// it, or nothing.
-std::string Emulator()
-{
-    const char *e = getenv("TRAGORA_EMULATOR");
-    return e != nullptr ? std::string(e) + " " : "";
-}
-
-struct Outcome {
-    int Status;
-    std::string Out, Err;
-};
 
 // Each test works in a directory of its own.
 class CliTest : public ::testing::Test {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "process_helpers.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -19,37 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string Slurp(const std::string &Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
-
-void Spit(const std::string &Path, const std::string &Bytes)
-{
-    std::ofstream Out(Path, std::ios::binary);
-    Out << Bytes;
-}
-
-bool Exists(const std::string &Path)
-{
-    struct stat st;
-    return lstat(Path.c_str(), &st) == 0;
-}
-
-std::string Emulator()
-{
-    const char *e = getenv("TRAGORA_EMULATOR");
-    return e != nullptr ? std::string(e) + " " : "";
-}
-
-struct Outcome {
-    int Status;
-    std::string Out, Err;
-};
 
 // The lines of Text.
 std::vector<std::string> Lines(const std::string &Text)

@@ -5,8 +5,12 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cwchar>
 
 #include "records.h"
@@ -203,3 +207,15 @@ bool Command_Line_Fits()
 void Console_Finish(bool, const char *) {}
 
 #endif
+
+// Makes sure that descriptors 0, 1 and 2 are open, on the null device where
+// they were closed, so that no file the run opens becomes standard error.
+void Open_Standard_Streams()
+{
+#if !defined(_WIN32)
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF &&
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+            _exit(0); // cannot even report it: a failed run
+#endif
+}

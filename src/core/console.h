@@ -63,4 +63,9 @@ bool Command_Line_Fits();
 // Include (Complete) or failed, and waits for Enter.
 void Console_Finish(bool Complete, const char *Include);
 
+// Makes sure that descriptors 0, 1 and 2 are open (on the null device where
+// they were closed), so that no file a run opens becomes standard error; a
+// process that cannot even do that ends at once, as a failed run.
+void Open_Standard_Streams();
+
 #endif

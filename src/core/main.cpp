@@ -9,11 +9,6 @@
 //
 // The include file is written over only when it is new, empty or an include
 // file of this tool, and is replaced whole or not at all (src/output/outfile.h).
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -157,18 +152,6 @@ bool Run_Stages()
         Write_Output(VPoints[k], k);
     End_Output();
     return FailText[0] == '\0' && Commit_Output();
-}
-
-// Makes sure that descriptors 0, 1 and 2 are open, on the null device where
-// they were closed, so that no file the run opens becomes standard error.
-void Open_Standard_Streams()
-{
-#if !defined(_WIN32)
-    for (int fd = 0; fd <= 2; fd++)
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF &&
-            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
-            _exit(0); // cannot even report it: a failed run
-#endif
 }
 
 // Ends a run with Status, after the console's closing line where the run

@@ -8,11 +8,6 @@
 // "_preview.pov" for their extension, in their folder: path.txt gives
 // path_preview.pov.  The exit status is tragora's: 1 when the scene is
 // written, 0 when the run failed, with one line on stderr.
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +15,7 @@
 #include "../input/reader.h"
 #include "../path/hermite.h"
 #include "../core/records.h"
+#include "../core/console.h"
 #include "../output/outfile.h"
 #include "scene.h"
 
@@ -116,18 +112,6 @@ bool Run_Stages()
         return false;
     Write_Scene(InputFileName, OutputFileName);
     return FailText[0] == '\0' && Commit_Output();
-}
-
-// Makes sure that descriptors 0, 1 and 2 are open, on the null device where
-// they were closed, so that no file the run opens becomes standard error.
-void Open_Standard_Streams()
-{
-#if !defined(_WIN32)
-    for (int fd = 0; fd <= 2; fd++)
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF &&
-            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
-            _exit(0); // cannot even report it: a failed run
-#endif
 }
 
 } // namespace
