@@ -19,7 +19,8 @@ dpkg-deb -f "$deb" Depends | grep -Eq '^libc6 \(>= [0-9.]+\)$' ||
   fail "Depends: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -x "$deb" "$work/root" || { echo "dpkg-deb -x failed"; exit 1; }
 doc=usr/share/doc/tragora
-for f in usr/bin/tragora usr/share/man/man1/tragora.1.gz $doc/README.md $doc/copyright \
+for f in usr/bin/tragora usr/bin/tragora-preview usr/share/man/man1/tragora.1.gz \
+    usr/share/man/man1/tragora-preview.1.gz $doc/README.md $doc/copyright \
     $doc/changelog.Debian.gz $doc/examples/figure8.txt $doc/examples/figure8.pov \
     $doc/examples/preview.inc $doc/docs/figure8_preview.png; do
   [ -f "$work/root/$f" ] || fail "missing /$f"

@@ -21,7 +21,7 @@ unzip -q "$zip" || { echo "unzip failed"; exit 1; }
 top=$(basename "$zip" .zip)
 [ -d "$top" ] || { echo "the zip does not unpack into $top"; exit 1; }
 cd "$top" || exit 1
-for f in tragora.exe README.txt LICENSE.txt examples/figure8.txt examples/figure8.pov \
+for f in tragora.exe tragora-preview.exe README.txt LICENSE.txt examples/figure8.txt examples/figure8.pov \
     examples/figure8_preview.pov examples/preview.inc docs/figure8_preview.png; do
   [ -f "$f" ] || fail "missing $f"
 done
