@@ -27,24 +27,8 @@
 namespace {
 
 // Each test works in a directory of its own.
-class CliTest : public ::testing::Test {
+class CliTest : public ScratchDirTest {
 protected:
-    std::string Dir;
-
-    void SetUp() override
-    {
-        char Template[] = "/tmp/tragora-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(Template), nullptr);
-        Dir = Template;
-    }
-    void TearDown() override
-    {
-        std::string Cmd = "chmod -R u+rwx '" + Dir + "' && rm -rf '" + Dir + "'";
-        ASSERT_EQ(system(Cmd.c_str()), 0);
-    }
-
-    std::string At(const std::string &Name) { return Dir + "/" + Name; }
-
     // The command prefix that runs tragora as an unprivileged user: as root,
     // the user "nobody", for whom the permission bits of root's files hold.
     std::string Unprivileged()

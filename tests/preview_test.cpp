@@ -70,24 +70,8 @@ std::string Key_Frames(const std::string &Scene)
 }
 
 // Each test works in a directory of its own.
-class PreviewTest : public ::testing::Test {
+class PreviewTest : public ScratchDirTest {
 protected:
-    std::string Dir;
-
-    void SetUp() override
-    {
-        char Template[] = "/tmp/tragora-preview-XXXXXX";
-        ASSERT_NE(mkdtemp(Template), nullptr);
-        Dir = Template;
-    }
-    void TearDown() override
-    {
-        std::string Cmd = "chmod -R u+rwx '" + Dir + "' && rm -rf '" + Dir + "'";
-        ASSERT_EQ(system(Cmd.c_str()), 0);
-    }
-
-    std::string At(const std::string &Name) { return Dir + "/" + Name; }
-
     // Runs Program in Dir with a shell argument string, behind the shell
     // commands Before if given.
     Outcome Run(const char *Program, const std::string &Args, const std::string &Before = "")

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,6 +49,28 @@ std::string Emulator()
 struct Outcome {
     int Status;
     std::string Out, Err;
+};
+
+// A test that works in a scratch directory of its own, removed afterwards
+// whatever permissions the test left on it.
+class ScratchDirTest : public ::testing::Test {
+protected:
+    std::string Dir;
+
+    void SetUp() override
+    {
+        char Template[] = "/tmp/tragora-test-XXXXXX";
+        ASSERT_NE(mkdtemp(Template), nullptr);
+        Dir = Template;
+    }
+    void TearDown() override
+    {
+        std::string Cmd = "chmod -R u+rwx '" + Dir + "' && rm -rf '" + Dir + "'";
+        ASSERT_EQ(system(Cmd.c_str()), 0);
+    }
+
+    // The path of Name in the scratch directory.
+    std::string At(const std::string &Name) { return Dir + "/" + Name; }
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #endif
 
 #include "path/hermite.h"
+#include "softext_cases.h"
 #include "stage_fixture.h"
 
 namespace {
@@ -49,29 +50,9 @@ Native To_Native(const SoftExt &s)
     return s.Neg ? -v : v;
 }
 
-// The hardware's number in the software type's layout.
-SoftExt From_Native(Native v)
-{
-    bool Neg = std::signbit(v);
-    v = std::fabs(v);
-    if (v == 0)
-        return SoftExt(Neg, SoftExt::MinExp, 0);
-    if (std::isinf(v))
-        return SoftExt(Neg, SoftExt::InfExp, uint64_t(1) << 63);
-    int e;
-    Native f = std::frexp(v, &e);
-    uint64_t Mant = static_cast<uint64_t>(std::ldexp(f, 64));
-    int32_t Exp = e - 1;
-    if (Exp < SoftExt::MinExp) { // a subnormal: exact in the wider exponent
-        Mant >>= SoftExt::MinExp - Exp;
-        Exp = SoftExt::MinExp;
-    }
-    return SoftExt(Neg, Exp, Mant);
-}
-
 ::testing::AssertionResult Same(const SoftExt &Got, Native Want)
 {
-    SoftExt w = From_Native(Want);
+    SoftExt w = Native_To_Ext(Want);
     if (Got.Neg == w.Neg && Got.Exp == w.Exp && Got.Mant == w.Mant)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
