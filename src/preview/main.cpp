@@ -114,6 +114,15 @@ bool Run_Stages()
     return FailText[0] == '\0' && Commit_Output();
 }
 
+// Ends a run with Status, after the console's closing line where the run
+// has a console window of its own (a control-point file dropped on the
+// program in Explorer), so that its message can be read.
+int Finish(int Status)
+{
+    Console_Finish(Status == 1, OutputFileName);
+    return Status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -129,18 +138,18 @@ int main(int argc, char **argv)
     }
     if (argc < 2) {
         fputs("usage: tragora-preview control-point-file [scene-file]\n", stderr);
-        return 0;
+        return Finish(0);
     }
     CtrlCnt = 0;
     PointCnt = 0;
-    if (!Open_Files(argc, argv)) {
+    if (!Command_Line_Fits() || !Open_Files(argc, argv)) {
         fprintf(stderr, "%s\n", FailText);
-        return 0;
+        return Finish(0);
     }
     if (!Run_Stages()) {
         Abandon_Output();
         fprintf(stderr, "%s\n", FailText);
-        return 0;
+        return Finish(0);
     }
-    return 1;
+    return Finish(1);
 }

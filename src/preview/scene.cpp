@@ -147,7 +147,7 @@ const char *const SceneBody[] = {
     "}",
     "",
     "// One small sphere at every frame's position, coloured by its speed:",
-    "// yellow at the top speed, through orange to magenta at a stop.",
+    "// yellow at the top speed, through pink to magenta at a stop.",
     "#for (K, 0, FRAMES - 1)",
     "  #local S = 1;",
     "  #if (FASTEST > 0) #local S = SPEED[K] / FASTEST; #end",
@@ -358,7 +358,7 @@ void Put_Header(const char *InputName, const char *SceneName)
     Put("\n// The whole path of ");
     Put_Name(InputName);
     Put(" in one picture:\n"
-        "// a sphere at every frame, coloured by its speed (magenta at a stop, orange\n"
+        "// a sphere at every frame, coloured by its speed (magenta at a stop, pink\n"
         "// at half the top speed, yellow at the top), the control points in red with\n"
         "// their tangents as blue arrows, each labelled with its number and the frame\n"
         "// it lands on, and a ground grid.  Add Declare=TOP=1 to the command to look\n"
