@@ -665,6 +665,7 @@ TEST_F(CliTest, FilesThatCannotBeOpenedOrRead)
         {"path.txt /dev/full", "Writing Output: No space left on device", false},
         {"path.txt ''", "Opening Output: No such file or directory", false},
         {"path.txt folder/", "Opening Output: Is a directory", false},
+        {"path.txt new.inc/", "Opening Output: Is a directory", false}, // a new name as a folder
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Args);
@@ -800,7 +801,8 @@ TEST_F(CliTest, NameSwappedDuringTheRun)
     const std::string Changed = "Replacing Output: out.inc was changed during the run and is not "
                                 "an include file; it is left as it is\n";
     struct Case {
-        const char *Input, *Swap; // out.inc becomes: a "link" to notes.txt, "notes", an "include"
+        const char *Input, *Swap; // out.inc becomes: a "link" to notes.txt, "notes", an
+                                  // "include", an "empty" file or a "fifo"
         int Status;
         std::string Err;
         const char *After; // what out.inc holds afterwards: "swap" (as swapped), "new"
@@ -810,6 +812,8 @@ TEST_F(CliTest, NameSwappedDuringTheRun)
          "swap"},
         {Good, "notes", 0, Changed, "swap"},
         {Good, "include", 1, "", "new"},
+        {Good, "empty", 1, "", "new"},
+        {Good, "fifo", 0, Changed, "swap"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::Message() << c.Swap << " " << c.Input);
@@ -824,10 +828,14 @@ TEST_F(CliTest, NameSwappedDuringTheRun)
         std::string Swap = c.Swap;
         if (Swap == "link")
             ASSERT_EQ(symlink("notes.txt", At("swap").c_str()), 0);
+        else if (Swap == "fifo")
+            ASSERT_EQ(mkfifo(At("swap").c_str(), 0644), 0);
         else
-            Spit(At("swap"), Swap == "notes" ? "other notes\n" : Fixture("three_points.inc"));
+            Spit(At("swap"), Swap == "notes"   ? "other notes\n"
+                             : Swap == "empty" ? ""
+                                               : Fixture("three_points.inc"));
         ASSERT_EQ(rename(At("swap").c_str(), At("out.inc").c_str()), 0);
-        std::string Swapped = Slurp(At("out.inc"));
+        std::string Swapped = Swap == "fifo" ? "" : Slurp(At("out.inc"));
         EXPECT_EQ(write(Writer, c.Input, strlen(c.Input)), static_cast<ssize_t>(strlen(c.Input)));
         close(Writer);
         EXPECT_EQ(Finish(Pid), c.Status);
@@ -836,8 +844,11 @@ TEST_F(CliTest, NameSwappedDuringTheRun)
         struct stat st;
         ASSERT_EQ(lstat(At("out.inc").c_str(), &st), 0);
         EXPECT_EQ(S_ISLNK(st.st_mode), Swap == "link");
-        EXPECT_EQ(Slurp(At("out.inc")),
-                  std::string(c.After) == "new" ? Fixture("two_points.inc") : Swapped);
+        EXPECT_EQ(S_ISFIFO(st.st_mode), Swap == "fifo");
+        if (Swap != "fifo") {
+            EXPECT_EQ(Slurp(At("out.inc")),
+                      std::string(c.After) == "new" ? Fixture("two_points.inc") : Swapped);
+        }
         ASSERT_EQ(fstat(Opened, &st), 0);
         EXPECT_EQ(st.st_size, c.Status == 1 ? sizeof OlderInclude - 1 : 0);
         close(Opened);
@@ -916,10 +927,11 @@ TEST_F(CliTest, ModesOwnersAndLinksAreKept)
     EXPECT_EQ(Tragora("path.txt new.inc", "", "umask 027; ").Status, 1);
     EXPECT_EQ(Stat("new.inc").st_mode & 07777, 0640u);
 
+    // All twelve bits, the set-group-ID bit included.
     Spit(At("kept.inc"), OlderInclude);
-    ASSERT_EQ(chmod(At("kept.inc").c_str(), 0604), 0);
+    ASSERT_EQ(chmod(At("kept.inc").c_str(), 02604), 0);
     EXPECT_EQ(Tragora("path.txt kept.inc").Status, 1);
-    EXPECT_EQ(Stat("kept.inc").st_mode & 07777, 0604u);
+    EXPECT_EQ(Stat("kept.inc").st_mode & 07777, 02604u);
     EXPECT_EQ(Slurp(At("kept.inc")), Include);
 
     // A link stays a link; the file it leads to (in another folder) is
@@ -939,8 +951,9 @@ TEST_F(CliTest, ModesOwnersAndLinksAreKept)
     EXPECT_EQ(Slurp(At("sub/made.inc")), Include);
     EXPECT_EQ(Listing("sub"), "dangling.inc made.inc real.inc");
 
-    // A hard link: both names stay one file, written in place.
-    Spit(At("hard.inc"), OlderInclude);
+    // A hard link: both names stay one file, written in place, and emptied
+    // first: no tail of a longer include is left behind.
+    Spit(At("hard.inc"), Fixture("three_points.inc"));
     ASSERT_EQ(link(At("hard.inc").c_str(), At("hard2.inc").c_str()), 0);
     ino_t Inode = Stat("hard.inc").st_ino;
     EXPECT_EQ(Tragora("path.txt hard.inc").Status, 1);

@@ -62,6 +62,8 @@ TEST(ConsoleTest, ArgumentsAfterTheProgramName)
         {L"tragora", L""},
         {L"", L""},
         {L"\"C:\\unclosed quote.exe a.txt", L""}, // all of it is the name
+        {L"\"C:\\unclosed\0 beyond the end", L""},  // nothing past the terminator is read
+        {L"a\"b c", L" c"},                          // a quote inside an unquoted name
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.CommandLine)));
@@ -79,6 +81,7 @@ TEST(ConsoleTest, WaitsOnlyInAWindowOfItsOwn)
         {2, true, false, false},  // a command prompt: cmd.exe shares the console
         {3, true, false, false},  // a script started from a command prompt
         {0, false, false, false}, // no console at all (GetConsoleProcessList failed)
+        {0, true, false, false},  // a console that cannot be asked for its processes
         {1, false, false, false}, // a console of its own, but input from a pipe or file
         {1, true, true, false},   // wine: the console is the terminal, which stays open
     };

@@ -433,6 +433,8 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
          "Reading Input: line 1: position x of control point 1 is not a number: \"infinit\""},
         {"nan( 0 0 1 0 0 3\n",
          "Reading Input: line 1: position x of control point 1 is not a number: \"nan(\""},
+        {"nan(1 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position x of control point 1 is not a number: \"nan(1\""},
         {"nan(1.5) 0 0 1 0 0 3\n",
          "Reading Input: line 1: position x of control point 1 is not a number: \"nan(1.5)\""},
         {std::string("inf\0 0 0 1 0 0 3\n", 18),
