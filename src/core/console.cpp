@@ -11,6 +11,8 @@
 #endif
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 #include "records.h"
@@ -159,12 +161,13 @@ bool Command_Line_Fits()
     return false;
 }
 
-void Console_Finish(bool Complete, const char *Include)
+int Console_Finish(int Status, const char *Include)
 {
     HANDLE In = Console_In();
     DWORD Processes[2];
     if (!Must_Wait(GetConsoleProcessList(Processes, 2), In != nullptr, Under_Wine()))
-        return;
+        return Status;
+    bool Complete = Status == 1;
     fflush(stdout);
     fflush(stderr);
     wchar_t Text[2 * MAX_PATH + 64] = L"The run failed (see above).";
@@ -184,6 +187,7 @@ void Console_Finish(bool Complete, const char *Include)
     wchar_t Line[4];
     size_t Len;
     Read_Line(In, Line, 4, Len);
+    return Status;
 }
 
 #else
@@ -204,7 +208,7 @@ bool Command_Line_Fits()
     return true;
 }
 
-void Console_Finish(bool, const char *) {}
+int Console_Finish(int Status, const char *) { return Status; }
 
 #endif
 
@@ -218,4 +222,20 @@ void Open_Standard_Streams()
             open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
             _exit(0); // cannot even report it: a failed run
 #endif
+}
+
+bool Answer_Standard_Option(int argc, char **argv, const char *Usage, const char *Version,
+                            int &Status)
+{
+    if (argc != 2)
+        return false;
+    const char *Arg = argv[1];
+    const char *Text = strcmp(Arg, "--help") == 0 || strcmp(Arg, "-h") == 0 ? Usage
+                       : strcmp(Arg, "--version") == 0                      ? Version
+                                                                            : nullptr;
+    if (Text == nullptr)
+        return false;
+    fputs(Text, stdout);
+    Status = fflush(stdout) == 0 ? 1 : 0;
+    return true;
 }

@@ -59,9 +59,15 @@ TypedResult Console_Read_Name(char *Name, size_t Size);
 // program's own folder may hold any; it is not opened by name.
 bool Command_Line_Fits();
 
-// Ends a run: in a console window of its own, writes whether the run wrote
-// Include (Complete) or failed, and waits for Enter.
-void Console_Finish(bool Complete, const char *Include);
+// Ends a run with Status (1 complete, 0 failed): in a console window of its
+// own, writes whether the run wrote Include or failed, and waits for Enter.
+// Gives Status back, for main to return.
+int Console_Finish(int Status, const char *Include);
+
+// Answers a lone --help or -h with Usage and a lone --version with Version
+// on standard output; true when it did, with the run's status in Status.
+bool Answer_Standard_Option(int argc, char **argv, const char *Usage, const char *Version,
+                            int &Status);
 
 // Makes sure that descriptors 0, 1 and 2 are open (on the null device where
 // they were closed), so that no file a run opens becomes standard error; a

@@ -154,32 +154,19 @@ bool Run_Stages()
     return FailText[0] == '\0' && Commit_Output();
 }
 
-// Ends a run with Status, after the console's closing line where the run
-// has a console window of its own.
-int Finish(int Status)
-{
-    Console_Finish(Status == 1, OutputFileName);
-    return Status;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     Open_Standard_Streams();
-    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
-        fputs(Usage, stdout);
-        return fflush(stdout) == 0 ? 1 : 0;
-    }
-    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-        fputs("tragora " TRAGORA_VERSION "\n", stdout);
-        return fflush(stdout) == 0 ? 1 : 0;
-    }
+    int Status;
+    if (Answer_Standard_Option(argc, argv, Usage, "tragora " TRAGORA_VERSION "\n", Status))
+        return Status;
     CtrlCnt = 0;
     PointCnt = 0;
     if (!Command_Line_Fits()) {
         fprintf(stderr, "%s\n", FailText);
-        return Finish(0);
+        return Console_Finish(0, OutputFileName);
     }
     InputName = argc >= 2 ? Copy_Name(InputFileName, argv[1])
                           : Typed_Name(InputFileName, "Enter Input Filename:");
@@ -187,12 +174,12 @@ int main(int argc, char **argv)
                            : Typed_Name(OutputFileName, "Enter Output filename:");
     if (!Open_Files()) {
         fprintf(stderr, "%s\n", FailText);
-        return Finish(0);
+        return Console_Finish(0, OutputFileName);
     }
     if (!Run_Stages()) {
         Abandon_Output();
         fprintf(stderr, "%s\n", FailText);
-        return Finish(0);
+        return Console_Finish(0, OutputFileName);
     }
-    return Finish(1);
+    return Console_Finish(1, OutputFileName);
 }

@@ -114,42 +114,28 @@ bool Run_Stages()
     return FailText[0] == '\0' && Commit_Output();
 }
 
-// Ends a run with Status, after the console's closing line where the run
-// has a console window of its own (a control-point file dropped on the
-// program in Explorer), so that its message can be read.
-int Finish(int Status)
-{
-    Console_Finish(Status == 1, OutputFileName);
-    return Status;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     Open_Standard_Streams();
-    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
-        fputs(Usage, stdout);
-        return fflush(stdout) == 0 ? 1 : 0;
-    }
-    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-        fputs("tragora-preview " TRAGORA_VERSION "\n", stdout);
-        return fflush(stdout) == 0 ? 1 : 0;
-    }
+    int Status;
+    if (Answer_Standard_Option(argc, argv, Usage, "tragora-preview " TRAGORA_VERSION "\n", Status))
+        return Status;
     if (argc < 2) {
         fputs("usage: tragora-preview control-point-file [scene-file]\n", stderr);
-        return Finish(0);
+        return Console_Finish(0, OutputFileName);
     }
     CtrlCnt = 0;
     PointCnt = 0;
     if (!Command_Line_Fits() || !Open_Files(argc, argv)) {
         fprintf(stderr, "%s\n", FailText);
-        return Finish(0);
+        return Console_Finish(0, OutputFileName);
     }
     if (!Run_Stages()) {
         Abandon_Output();
         fprintf(stderr, "%s\n", FailText);
-        return Finish(0);
+        return Console_Finish(0, OutputFileName);
     }
-    return Finish(1);
+    return Console_Finish(1, OutputFileName);
 }
