@@ -111,6 +111,38 @@ TEST_F(HermiteTest, FloatSteppingCounts)
     EXPECT_EQ(VPoints[107].x, 0x1.ffffdap-1f);
 }
 
+// The frame each control point lands on, as the generator records it, where
+// the float steps give a segment a frame more or a frame beyond the end; a
+// middle point's frame holds its very position.
+TEST_F(HermiteTest, KeyFramesAreWhereThePointsLand)
+{
+    struct Case {
+        int16_t Frames[3]; // of the points
+        int Cnt;
+        std::vector<int> Keys;
+    } Cases[] = {
+        {{3, 9, 0}, 2, {0, 2}},
+        {{107, 3, 0}, 3, {0, 108, 110}}, // 108 positions on the first segment
+        {{106, 3, 0}, 3, {0, 106, 108}},
+        {{108, 0, 0}, 2, {0, 107}}, // and frame 108 a step beyond the end
+        {{1, 2, 5}, 3, {0, 1, 2}},
+        {{2, 0, 0}, 1, {0}},        // one point, toward the zeros after it
+        {{1, 3, 4}, 3, {0, 1, 3}},  // a hold
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::Message() << c.Frames[0] << " " << c.Frames[1] << " " << c.Cnt);
+        Reset_Tables();
+        for (int k = 0; k < c.Cnt; k++)
+            CPoints[k] = Ctrl({static_cast<float>(k), 1, 0}, {1, 0, 0.5f}, c.Frames[k]);
+        CtrlCnt = static_cast<int16_t>(c.Cnt);
+        Generate();
+        std::vector<int> Keys(KeyFrame, KeyFrame + CtrlCnt);
+        EXPECT_EQ(Keys, c.Keys);
+        for (int k = 0; k + 1 < CtrlCnt; k++)
+            EXPECT_EQ(VPoints[KeyFrame[k]].x, CPoints[k].Vpt.x) << "point " << k + 1;
+    }
+}
+
 // The arithmetic must be that of extended precision rounded to float at each
 // stored quantity: these digits change with plain float or double arithmetic.
 TEST_F(HermiteTest, PositionsAreBitExact)

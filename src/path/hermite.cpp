@@ -21,6 +21,8 @@
 #include "../core/records.h"
 #include "softext.h"
 
+int16_t KeyFrame[MaxCtrl];
+
 namespace {
 
 // A segment is done when t is no longer below this (on the last segment,
@@ -121,6 +123,12 @@ template <class Ext> void Hermite_Path()
                         Last ? "the last segment" : "a segment", Last ? 2 : 1);
             return;
         }
+        // Where this point and, on the last segment, the last one land (held
+        // within the table's range: a longer path is refused below).
+        KeyFrame[Current] = static_cast<int16_t>(Asked < MaxPoints ? Asked : MaxPoints);
+        if (Last)
+            KeyFrame[Next] = static_cast<int16_t>(Asked + divisor < MaxPoints ? Asked + divisor
+                                                                               : MaxPoints);
         float Delta = static_cast<float>(Ext(1) / Ext(divisor));
         float t = 0;
         long k = 0; // frame within the segment

@@ -2,8 +2,19 @@
 #ifndef TRAGORA_HERMITE_H
 #define TRAGORA_HERMITE_H
 
-// Fills VPoints and PointCnt from CPoints; on input it cannot use sets FailText.
+#include <cstdint>
+
+#include "../core/records.h"
+
+// Fills VPoints and PointCnt from CPoints, and KeyFrame; on input it cannot
+// use sets FailText.
 void Hermite3D();
+
+// The frame on which each control point of the last path lands: where its
+// segment begins, and for the last point (of two or more) where the last
+// segment has taken all its steps, one fewer than its frames (a further
+// position, when the float steps give one, lies beyond it).
+extern int16_t KeyFrame[MaxCtrl];
 
 // True when this machine's long double is the x87 extended format with its
 // full 64-bit precision and a store to float rounds: then Hermite3D uses it,

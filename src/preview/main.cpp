@@ -107,8 +107,7 @@ bool Run_Stages()
     Hermite3D();
     if (FailText[0] != '\0')
         return false;
-    Find_Key_Frames();
-    if (FailText[0] != '\0' || (OutFile = Start_Writing()) == nullptr)
+    if ((OutFile = Start_Writing()) == nullptr)
         return false;
     Write_Scene(InputFileName, OutputFileName);
     return FailText[0] == '\0' && Commit_Output();

@@ -14,8 +14,6 @@
 #include "../output/writer.h"
 #include "../path/hermite.h"
 
-int16_t KeyFrame[MaxCtrl];
-
 namespace {
 
 // The part of the scene that is the same for every path: it reads FRAMES,
@@ -397,56 +395,12 @@ void Put_Data()
         Put_Count(k + 1 < CtrlCnt ? "%ld, " : "%ld}\n", KeyFrame[k]);
 }
 
-// The positions the generator gives a segment of Frames frames in the
-// middle of a path: it runs on that segment followed by a last one of two
-// frames, which yields exactly its two ends.
-int Middle_Positions(int16_t Frames)
-{
-    for (int k = 0; k < 3; k++) {
-        CPoints[k].Vpt = EndPointRecTyp();
-        CPoints[k].DVpt = EndPointRecTyp();
-    }
-    CPoints[0].Frames = Frames;
-    CPoints[1].Frames = 2;
-    CPoints[2].Frames = 0;
-    CtrlCnt = 3;
-    Hermite3D();
-    return PointCnt - 2;
-}
-
 } // namespace
 
 bool Is_Preview_Scene(const char *Start, size_t Len)
 {
     size_t MarkLen = sizeof SceneMark - 1;
     return Len >= MarkLen && memcmp(Start, SceneMark, MarkLen) == 0;
-}
-
-void Find_Key_Frames()
-{
-    int16_t Cnt = CtrlCnt;
-    int16_t Total = PointCnt;
-    int16_t Frames[MaxCtrl];
-    for (int k = 0; k < Cnt; k++)
-        Frames[k] = CPoints[k].Frames;
-    CtrlRecTyp Saved[3];
-    for (int k = 0; k < 3; k++)
-        Saved[k] = CPoints[k];
-    KeyFrame[0] = 0;
-    // A key point in the middle lands where its segment starts.
-    for (int k = 1; k < Cnt - 1; k++)
-        KeyFrame[k] = static_cast<int16_t>(KeyFrame[k - 1] + Middle_Positions(Frames[k - 1]));
-    // The last one where the last segment has taken all its steps, one
-    // fewer than its frames; a further position lies beyond it.
-    if (Cnt >= 2) {
-        int Last = KeyFrame[Cnt - 2] + Frames[Cnt - 2] - 1;
-        KeyFrame[Cnt - 1] = static_cast<int16_t>(Last < Total - 1 ? Last : Total - 1);
-    }
-    for (int k = 0; k < 3; k++)
-        CPoints[k] = Saved[k];
-    CtrlCnt = Cnt;
-    if (Cnt > 2)
-        Hermite3D();
 }
 
 void Write_Scene(const char *InputName, const char *SceneName)

@@ -11,18 +11,9 @@
 // The first bytes of every preview scene; they are how one is recognised.
 const char SceneMark[] = "// tragora-preview ";
 
-// The frame on which each control point lands, filled by Find_Key_Frames.
-extern int16_t KeyFrame[MaxCtrl];
-
 // True when the Len bytes at Start (the beginning of a file) are those of a
 // preview scene written by this program.
 bool Is_Preview_Scene(const char *Start, size_t Len);
-
-// Fills KeyFrame for the path in CPoints, which Hermite3D has accepted:
-// the generator itself counts each segment's positions.  It borrows the
-// tables for that, and leaves CPoints, CtrlCnt, VPoints and PointCnt as
-// Hermite3D left them.
-void Find_Key_Frames();
 
 // Writes the scene for the control points read from InputName into OutFile,
 // named SceneName; the first line gives the povray command that renders it.
