@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-#include "core/console.h"
+#include "system/console.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // kind of its own, the stream handed out, commit and abandon.  Runs on every
 // platform (on Windows under wine), so that the platform's calls are covered
 // in-process too.
-#include "output/outfile.h"
+#include "system/outfile.h"
 
 #include <algorithm>
 #include <cstring>

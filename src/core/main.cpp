@@ -8,16 +8,16 @@
 // complete run and 0 for a failed one; a failure is one line on stderr.
 //
 // The include file is written over only when it is new, empty or an include
-// file of this tool, and is replaced whole or not at all (src/output/outfile.h).
+// file of this tool, and is replaced whole or not at all (src/system/outfile.h).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "../input/reader.h"
-#include "../output/outfile.h"
 #include "../output/writer.h"
 #include "../path/hermite.h"
-#include "console.h"
+#include "../system/console.h"
+#include "../system/outfile.h"
 #include "records.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "../input/reader.h"
 #include "../path/hermite.h"
 #include "../core/records.h"
-#include "../core/console.h"
-#include "../output/outfile.h"
+#include "../system/console.h"
+#include "../system/outfile.h"
 #include "scene.h"
 
 namespace {

@@ -1,60 +1,12 @@
-// The Windows console; see console.h.  The decisions (Typed_Span,
-// After_Program_Name, Must_Wait) are the same everywhere, so that they are
-// tested on every build.
+// The Windows console's calls; see console.h.
 #include "console.h"
 
-#if defined(_WIN32)
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
 
-#include "records.h"
-
-TypedSpan Typed_Span(const wchar_t *Line, size_t Len)
-{
-    for (size_t i = 0; i < Len; i++)
-        if (Line[i] == L'\x1a')
-            Len = i;
-    if (Len > 0 && Line[Len - 1] == L'\n')
-        Len--;
-    if (Len > 0 && Line[Len - 1] == L'\r')
-        Len--;
-    TypedSpan s = {0, Len, false};
-    if (Len >= 2 && Line[0] == L'"' && Line[Len - 1] == L'"')
-        s = {1, Len - 2, false};
-    for (size_t i = s.Start; i < s.Start + s.Len; i++)
-        if (Line[i] == L'\0')
-            s.HasNul = true;
-    return s;
-}
-
-const wchar_t *After_Program_Name(const wchar_t *CommandLine)
-{
-    const wchar_t *c = CommandLine;
-    if (*c == L'"') {
-        for (c++; *c != L'\0' && *c != L'"'; c++) {
-        }
-        if (*c == L'"')
-            c++;
-    }
-    for (; *c != L'\0' && *c != L' ' && *c != L'\t'; c++) {
-    }
-    return c;
-}
-
-bool Must_Wait(unsigned long ConsoleProcesses, bool InputIsConsole, bool UnderWine)
-{
-    return ConsoleProcesses == 1 && InputIsConsole && !UnderWine;
-}
-
-#if defined(_WIN32)
+#include "../core/records.h"
 
 namespace {
 
@@ -190,52 +142,5 @@ int Console_Finish(int Status, const char *Include)
     return Status;
 }
 
-#else
-
-bool Console_Input()
-{
-    return false;
-}
-
-TypedResult Console_Read_Name(char *Name, size_t)
-{
-    Name[0] = '\0';
-    return TypedUnread;
-}
-
-bool Command_Line_Fits()
-{
-    return true;
-}
-
-int Console_Finish(int Status, const char *) { return Status; }
-
-#endif
-
-// Makes sure that descriptors 0, 1 and 2 are open, on the null device where
-// they were closed, so that no file the run opens becomes standard error.
-void Open_Standard_Streams()
-{
-#if !defined(_WIN32)
-    for (int fd = 0; fd <= 2; fd++)
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF &&
-            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
-            _exit(0); // cannot even report it: a failed run
-#endif
-}
-
-bool Answer_Standard_Option(int argc, char **argv, const char *Usage, const char *Version,
-                            int &Status)
-{
-    if (argc != 2)
-        return false;
-    const char *Arg = argv[1];
-    const char *Text = strcmp(Arg, "--help") == 0 || strcmp(Arg, "-h") == 0 ? Usage
-                       : strcmp(Arg, "--version") == 0                      ? Version
-                                                                            : nullptr;
-    if (Text == nullptr)
-        return false;
-    fputs(Text, stdout);
-    Status = fflush(stdout) == 0 ? 1 : 0;
-    return true;
-}
+// The standard streams are left as Windows gives them.
+void Open_Standard_Streams() {}

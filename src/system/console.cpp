@@ -1,0 +1,62 @@
+// The Windows console; see console.h.  The decisions (Typed_Span,
+// After_Program_Name, Must_Wait) are the same everywhere, so that they are
+// tested on every build; console_win32.cpp and console_posix.cpp hold what
+// each system does.
+#include "console.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+TypedSpan Typed_Span(const wchar_t *Line, size_t Len)
+{
+    for (size_t i = 0; i < Len; i++)
+        if (Line[i] == L'\x1a')
+            Len = i;
+    if (Len > 0 && Line[Len - 1] == L'\n')
+        Len--;
+    if (Len > 0 && Line[Len - 1] == L'\r')
+        Len--;
+    TypedSpan s = {0, Len, false};
+    if (Len >= 2 && Line[0] == L'"' && Line[Len - 1] == L'"')
+        s = {1, Len - 2, false};
+    for (size_t i = s.Start; i < s.Start + s.Len; i++)
+        if (Line[i] == L'\0')
+            s.HasNul = true;
+    return s;
+}
+
+const wchar_t *After_Program_Name(const wchar_t *CommandLine)
+{
+    const wchar_t *c = CommandLine;
+    if (*c == L'"') {
+        for (c++; *c != L'\0' && *c != L'"'; c++) {
+        }
+        if (*c == L'"')
+            c++;
+    }
+    for (; *c != L'\0' && *c != L' ' && *c != L'\t'; c++) {
+    }
+    return c;
+}
+
+bool Must_Wait(unsigned long ConsoleProcesses, bool InputIsConsole, bool UnderWine)
+{
+    return ConsoleProcesses == 1 && InputIsConsole && !UnderWine;
+}
+
+bool Answer_Standard_Option(int argc, char **argv, const char *Usage, const char *Version,
+                            int &Status)
+{
+    if (argc != 2)
+        return false;
+    const char *Arg = argv[1];
+    const char *Text = strcmp(Arg, "--help") == 0 || strcmp(Arg, "-h") == 0 ? Usage
+                       : strcmp(Arg, "--version") == 0                      ? Version
+                                                                            : nullptr;
+    if (Text == nullptr)
+        return false;
+    fputs(Text, stdout);
+    Status = fflush(stdout) == 0 ? 1 : 0;
+    return true;
+}

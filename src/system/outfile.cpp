@@ -1,0 +1,235 @@
+// The output file from opening to commit or abandon; see outfile.h.  This
+// file decides; outfile_posix.cpp and outfile_win32.cpp carry out the steps
+// on their system (outfile_platform.h).
+//
+// The three ways an output is written:
+//   OutReplace  a regular file, or a new name: the new contents go to a
+//               hidden file in the same directory, which is renamed over the
+//               old one when complete.  An existing file stays open from the
+//               start, so that a failed run empties that very file, whatever
+//               its name has come to mean meanwhile.
+//   OutInPlace  a regular file whose directory refuses a new file, or whose
+//               owner, group or other names (hard links) a new file could not
+//               keep: emptied and written through the descriptor opened at
+//               the start.
+//   OutDirect   anything else (a pipe, a device, /dev/stdout): opened once
+//               for writing and written as a stream.
+#include "outfile_platform.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+
+#include "../core/records.h"
+
+OutModeTyp OutMode;
+const char *ShownName; // the output name as given, for messages
+char Target[MaxPath];  // the file replaced: the output name, its links followed
+char TempName[MaxPath]; // the new file while it is written
+volatile sig_atomic_t TempMade; // TempName exists and is the run's to remove
+bool Existed;   // Target existed; it is held open until the end
+bool WasEmpty;  // ... and was empty
+bool Readable;  // ... and can be read
+bool Linked;    // ... and has other names (hard links)
+FILE *Stream;   // what the program writes to
+OwnFileTest OursTest; // what may be written over
+const char *OursKind; // ... in words
+char Probe[OutProbeSize]; // the start of an existing file
+
+namespace {
+
+// Records the failure of opening the output and lets go of what is open.
+bool Fail_Open(int Err);
+
+// Adds a further failure (of cleaning up) to the one recorded.
+void Add_Failure(const char *fmt, ...)
+{
+    size_t Len = strlen(FailText);
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(FailText + Len, sizeof FailText - Len, fmt, ap);
+    va_end(ap);
+}
+
+} // namespace
+
+// Writes the new file's name from Target: a hidden name in the same
+// directory, ending in six characters for Fill_Temp_Name to choose.
+bool Temp_Template()
+{
+    size_t DirLen = 0;
+    for (size_t i = 0; Target[i] != '\0'; i++)
+        if (Target[i] == '/'
+#if defined(_WIN32)
+            || Target[i] == '\\' || Target[i] == ':'
+#endif
+        )
+            DirLen = i + 1;
+    const char *Base = Target + DirLen;
+    size_t BaseLen = strlen(Base);
+    if (BaseLen > 100) { // room for the suffix in a name of 255 bytes
+        BaseLen = 100;
+        while (BaseLen > 0 && (static_cast<unsigned char>(Base[BaseLen]) & 0xC0) == 0x80)
+            BaseLen--; // not inside a UTF-8 character
+    }
+    static const char Suffix[] = ".XXXXXX";
+    if (DirLen + 1 + BaseLen + sizeof Suffix > sizeof TempName) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    char *p = TempName;
+    memcpy(p, Target, DirLen);
+    p += DirLen;
+    *p++ = '.';
+    memcpy(p, Base, BaseLen);
+    memcpy(p + BaseLen, Suffix, sizeof Suffix);
+    return true;
+}
+
+// Chooses the last six characters of TempName for attempt Try: the file is
+// created only if no file has the name, so the choice needs to differ
+// between runs (the stack's address, which the system places at random,
+// and Mix) only to spare attempts.
+void Fill_Temp_Name(unsigned Try, unsigned long Mix)
+{
+    int Local = 0;
+    unsigned long v = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&Local) >> 4) ^ Mix;
+    v = v * 2654435761u + Try * 40503u;
+    char *Fill = TempName + strlen(TempName) - 6;
+    for (int i = 0; i < 6; i++, v /= 36)
+        Fill[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
+}
+
+namespace {
+
+// Opens a pipe, device or other file that is not replaced but written as it
+// is, once.
+bool Open_Direct(const char *Name)
+{
+    OutMode = OutDirect;
+    Stream = fopen(Name, "w");
+    return Stream != nullptr || Fail_Open(errno);
+}
+
+// Lets go of what opening the output has opened or made so far.
+void Let_Go()
+{
+    if (Stream != nullptr)
+        fclose(Stream); // nothing of it was written
+    Stream = nullptr;
+    Remove_Temp();
+    Close_Existing();
+}
+
+bool Fail_Open(int Err)
+{
+    Set_Failure("Opening Output: %s", strerror(Err));
+    Let_Go();
+    return false;
+}
+
+// Decides how an existing regular file is written, after checking that it
+// may be written over at all.
+bool Open_Existing(OwnFileTest Is_Ours, const char *Kind)
+{
+    if (!WasEmpty) {
+        long n = Readable ? Read_Start() : -1;
+        if (n < 0)
+            return Fail_Open(Readable ? errno : EACCES);
+        if (!Is_Ours(Probe, static_cast<size_t>(n))) {
+            Let_Go();
+            Set_Failure("Opening Output: %s is not %s; remove it or choose another name", ShownName,
+                        Kind);
+            return false;
+        }
+    }
+    OutMode = OutReplace;
+    if (!Linked && Make_Temp())
+        return true;
+    if (!Linked && errno != EACCES && errno != EPERM && errno != EROFS)
+        return Fail_Open(errno);
+    OutMode = OutInPlace; // the directory or the file's other names call for it
+    return Stream_In_Place() || Fail_Open(errno);
+}
+
+} // namespace
+
+bool Open_Output(const char *Name, OwnFileTest Is_Ours, const char *Kind, FILE *Input)
+{
+    Ignore_Size_Limit();
+    ShownName = Name;
+    OursTest = Is_Ours;
+    OursKind = Kind;
+    Stream = nullptr;
+    Existed = WasEmpty = Readable = Linked = false;
+    if (Same_File(Name, Input)) {
+        Set_Failure("Opening Output: same file as the input, which it would empty");
+        return false;
+    }
+    switch (Find_Target(Name)) {
+    case TargetNew:
+        OutMode = OutReplace;
+        return Make_Temp() || Fail_Open(errno);
+    case TargetRegular: return Open_Existing(Is_Ours, Kind);
+    case TargetOther: return Open_Direct(Name);
+    case TargetFailed: break;
+    }
+    return Fail_Open(errno);
+}
+
+FILE *Start_Writing()
+{
+    if (OutMode == OutInPlace && !WasEmpty) {
+        if (!Empty_Existing()) {
+            Set_Failure("Writing Output: %s", strerror(errno));
+            return nullptr;
+        }
+    }
+    return Stream;
+}
+
+bool Commit_Output()
+{
+    if (fflush(Stream) != 0 || (OutMode == OutReplace && !Sync_Stream())) {
+        Set_Failure("Writing Output: %s", strerror(errno));
+        return false;
+    }
+    int Closed = fclose(Stream);
+    Stream = nullptr;
+    if (Closed != 0) {
+        Set_Failure("Closing Output: %s", strerror(errno));
+        return false;
+    }
+    if (OutMode == OutReplace && !Still_Replaceable()) {
+        Set_Failure("Replacing Output: %s was changed during the run and is not %s; it is left "
+                    "as it is",
+                    ShownName, OursKind);
+        return false;
+    }
+    if (OutMode == OutReplace && !Rename_Temp()) {
+        Set_Failure("Replacing Output: %s", strerror(errno));
+        return false;
+    }
+    // The old file, replaced, is only let go of; written in place, it is the
+    // output, and closing it is the last check of its writes.
+    bool ClosedExisting = Close_Existing();
+    if (!ClosedExisting && OutMode == OutInPlace) {
+        Set_Failure("Closing Output: %s", strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void Abandon_Output()
+{
+    if (Stream != nullptr)
+        fclose(Stream); // what it holds is thrown away: its result tells nothing
+    Stream = nullptr;
+    if (!Remove_Temp())
+        Add_Failure("; %s was not removed: %s", TempName, strerror(errno));
+    if (Existed && (OutMode == OutInPlace || !WasEmpty) && !Empty_Existing())
+        Add_Failure("; %s was not emptied: %s", ShownName, strerror(errno));
+    if (!Close_Existing())
+        Add_Failure("; closing %s: %s", ShownName, strerror(errno));
+}

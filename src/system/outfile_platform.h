@@ -1,0 +1,81 @@
+// The steps of writing the output file that each system does its own way,
+// defined by outfile_posix.cpp and outfile_win32.cpp, and the state they
+// share with the policy in outfile.cpp.  Private to those three files.
+#ifndef TRAGORA_OUTFILE_PLATFORM_H
+#define TRAGORA_OUTFILE_PLATFORM_H
+
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+
+#include "outfile.h"
+
+const int MaxPath = 4096; // a name with its links followed, or the new file's
+
+const unsigned MaxTempTries = 1000;
+
+enum OutModeTyp { OutDirect, OutReplace, OutInPlace };
+
+// What the output name leads to.
+enum TargetTyp { TargetNew, TargetRegular, TargetOther, TargetFailed };
+
+// The state of the output file, from Open_Output on (outfile.cpp).
+extern OutModeTyp OutMode;
+extern const char *ShownName; // the output name as given, for messages
+extern char Target[MaxPath];  // the file replaced: the output name, its links followed
+extern char TempName[MaxPath]; // the new file while it is written
+extern volatile sig_atomic_t TempMade; // TempName exists and is the run's to remove
+extern bool Existed;   // Target existed; it is held open until the end
+extern bool WasEmpty;  // ... and was empty
+extern bool Readable;  // ... and can be read
+extern bool Linked;    // ... and has other names (hard links)
+extern FILE *Stream;   // what the program writes to
+extern OwnFileTest OursTest; // what may be written over
+extern const char *OursKind; // ... in words
+extern char Probe[OutProbeSize]; // the start of an existing file
+
+// Portable helpers of the new file's name (outfile.cpp).
+bool Temp_Template();
+void Fill_Temp_Name(unsigned Try, unsigned long Mix);
+
+// --- The steps each system defines. ---
+
+// True when Name is the file open as Input, under any name or link.
+bool Same_File(const char *Name, FILE *Input);
+
+// Tells what Name leads to, setting Target, and opens an existing regular
+// file (Existed, WasEmpty, Readable, Linked); errno set when it fails.
+TargetTyp Find_Target(const char *Name);
+
+// Reads the start of the existing file into Probe; -1 with errno set.
+long Read_Start();
+
+// Creates the new file beside Target as Stream; errno set when it cannot.
+bool Make_Temp();
+
+// Makes Stream write the existing file itself, on a descriptor of its own.
+bool Stream_In_Place();
+
+// Empties the existing file through the descriptor opened at the start.
+bool Empty_Existing();
+
+// Closes the existing file's descriptor, if it is open.
+bool Close_Existing();
+
+// True when Target may still be replaced by the new file at the commit;
+// errno set when the name cannot be checked.
+bool Still_Replaceable();
+
+// Puts the complete new file in the old one's place, in one step.
+bool Rename_Temp();
+
+// Removes the new file, if there is one.
+bool Remove_Temp();
+
+// Puts the new file's contents on the disk before it replaces the old one.
+bool Sync_Stream();
+
+// Keeps a size limit from ending the run, so that a write fails instead.
+void Ignore_Size_Limit();
+
+#endif

@@ -1,0 +1,276 @@
+// The output file's steps on Windows; see outfile_platform.h.
+#include "outfile_platform.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace {
+
+HANDLE Existing = INVALID_HANDLE_VALUE; // the existing file
+BY_HANDLE_FILE_INFORMATION ExistingInfo; // ... and how it is known
+HANDLE TempHandle = INVALID_HANDLE_VALUE; // the new file, until it is a stream
+
+// The errno value nearest to a Windows error, for its text.
+int Errno_Of(DWORD Err)
+{
+    switch (Err) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_INVALID_NAME: return EINVAL;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    default: return EIO;
+    }
+}
+
+// Ends the run as Ctrl-C or closing the console would, without the new file:
+// it was opened for deleting, so it goes when the process ends.
+BOOL WINAPI Remove_Temp_On_Ctrl(DWORD)
+{
+    if (TempMade)
+        DeleteFileA(TempName);
+    return FALSE;
+}
+
+// Opens Target again when it is still the existing file (the handle opened
+// at the start was closed to let the rename through); false otherwise.
+bool Reopen_Existing()
+{
+    Existing = CreateFileA(Target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION Now;
+    if (Existing != INVALID_HANDLE_VALUE && GetFileInformationByHandle(Existing, &Now) &&
+        Now.dwVolumeSerialNumber == ExistingInfo.dwVolumeSerialNumber &&
+        Now.nFileIndexHigh == ExistingInfo.nFileIndexHigh &&
+        Now.nFileIndexLow == ExistingInfo.nFileIndexLow)
+        return true;
+    if (Existing != INVALID_HANDLE_VALUE)
+        CloseHandle(Existing);
+    Existing = INVALID_HANDLE_VALUE;
+    return false;
+}
+
+} // namespace
+
+// True when Name is the file open as Input, under any name or link: Windows
+// has no inode numbers in stat, so a file is known by its volume and index.
+bool Same_File(const char *Name, FILE *Input)
+{
+    if (Input == nullptr)
+        return false;
+    BY_HANDLE_FILE_INFORMATION In, Out;
+    HANDLE InHandle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(Input)));
+    HANDLE OutHandle = CreateFileA(Name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (OutHandle == INVALID_HANDLE_VALUE)
+        return false;
+    bool Same = GetFileInformationByHandle(InHandle, &In) &&
+                GetFileInformationByHandle(OutHandle, &Out) &&
+                In.dwVolumeSerialNumber == Out.dwVolumeSerialNumber &&
+                In.nFileIndexHigh == Out.nFileIndexHigh && In.nFileIndexLow == Out.nFileIndexLow;
+    CloseHandle(OutHandle);
+    return Same;
+}
+
+// Opens what Name leads to (links are not followed on Windows) and tells
+// what it is; errno is set when it fails.
+TargetTyp Find_Target(const char *Name)
+{
+    if (strlen(Name) >= sizeof Target) {
+        errno = ENAMETOOLONG;
+        return TargetFailed;
+    }
+    strcpy(Target, Name);
+    Existing = CreateFileA(Target, GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Existing == INVALID_HANDLE_VALUE) {
+        DWORD Err = GetLastError();
+        if (Err == ERROR_FILE_NOT_FOUND)
+            return TargetNew;
+        // The C library's open, which empties nothing, gives its reason.
+        FILE *f = fopen(Name, "r+");
+        errno = f != nullptr ? Errno_Of(Err) : errno;
+        if (f != nullptr)
+            fclose(f);
+        return TargetFailed;
+    }
+    BY_HANDLE_FILE_INFORMATION &Info = ExistingInfo;
+    LARGE_INTEGER Size;
+    if (GetFileType(Existing) != FILE_TYPE_DISK) {
+        CloseHandle(Existing);
+        Existing = INVALID_HANDLE_VALUE;
+        return TargetOther;
+    }
+    if (!GetFileInformationByHandle(Existing, &Info) || !GetFileSizeEx(Existing, &Size)) {
+        errno = Errno_Of(GetLastError());
+        return TargetFailed;
+    }
+    Existed = true;
+    Readable = true;
+    WasEmpty = Size.QuadPart == 0;
+    Linked = Info.nNumberOfLinks > 1;
+    return TargetRegular;
+}
+
+// Reads the start of the existing file into Probe; -1 with errno set.
+long Read_Start()
+{
+    DWORD Got = 0, n;
+    while (Got < sizeof Probe) {
+        if (!ReadFile(Existing, Probe + Got, static_cast<DWORD>(sizeof Probe - Got), &n, nullptr)) {
+            errno = Errno_Of(GetLastError());
+            return -1;
+        }
+        if (n == 0)
+            break;
+        Got += n;
+    }
+    return static_cast<long>(Got);
+}
+
+// Creates the new file beside Target; errno set when it cannot be.
+bool Make_Temp()
+{
+    if (!Temp_Template())
+        return false;
+    static bool Handler;
+    if (!Handler)
+        Handler = SetConsoleCtrlHandler(Remove_Temp_On_Ctrl, TRUE) != 0;
+    unsigned long Mix = GetCurrentProcessId() ^ GetTickCount();
+    for (unsigned Try = 0; Try < MaxTempTries; Try++) {
+        Fill_Temp_Name(Try, Mix);
+        TempHandle = CreateFileA(TempName, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (TempHandle != INVALID_HANDLE_VALUE)
+            break;
+        if (GetLastError() != ERROR_FILE_EXISTS) {
+            errno = Errno_Of(GetLastError());
+            return false;
+        }
+    }
+    if (TempHandle == INVALID_HANDLE_VALUE) {
+        errno = EEXIST;
+        return false;
+    }
+    TempMade = 1;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(TempHandle), _O_WRONLY | _O_TEXT);
+    if (fd < 0) {
+        CloseHandle(TempHandle);
+        TempHandle = INVALID_HANDLE_VALUE;
+        return false;
+    }
+    TempHandle = INVALID_HANDLE_VALUE; // the stream owns it now
+    Stream = _fdopen(fd, "wt");
+    if (Stream == nullptr)
+        _close(fd);
+    return Stream != nullptr;
+}
+
+// A stream that writes the existing file itself, on a handle of its own.
+bool Stream_In_Place()
+{
+    HANDLE Copy;
+    if (!DuplicateHandle(GetCurrentProcess(), Existing, GetCurrentProcess(), &Copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        errno = Errno_Of(GetLastError());
+        return false;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(Copy), _O_WRONLY | _O_TEXT);
+    if (fd < 0) {
+        CloseHandle(Copy);
+        return false;
+    }
+    Stream = _fdopen(fd, "wt");
+    if (Stream == nullptr)
+        _close(fd);
+    return Stream != nullptr;
+}
+
+// Empties the existing file through the handle opened at the start, or, when
+// a failed rename had to close it, through a new handle on that same file
+// (any other file now under the name is left alone).
+bool Empty_Existing()
+{
+    if (Existing == INVALID_HANDLE_VALUE && !Reopen_Existing())
+        return true;
+    LARGE_INTEGER Zero;
+    Zero.QuadPart = 0;
+    if (!SetFilePointerEx(Existing, Zero, nullptr, FILE_BEGIN) || !SetEndOfFile(Existing)) {
+        errno = Errno_Of(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+// Closes the existing file's handle.
+bool Close_Existing()
+{
+    if (Existing == INVALID_HANDLE_VALUE)
+        return true;
+    bool Ok = CloseHandle(Existing) != 0;
+    Existing = INVALID_HANDLE_VALUE;
+    if (!Ok)
+        errno = Errno_Of(GetLastError());
+    return Ok;
+}
+
+// The name is not checked again on Windows before it is replaced.
+bool Still_Replaceable() { return true; }
+
+// Puts the complete new file in the old one's place, in one step.  Windows
+// replaces no file that is open, so the existing file is let go of first.
+bool Rename_Temp()
+{
+    if (Existing != INVALID_HANDLE_VALUE) {
+        CloseHandle(Existing); // opened for reading and writing, but never written
+        Existing = INVALID_HANDLE_VALUE;
+    }
+    // A reader (a scene, another run) that has the old file open without
+    // sharing its deletion holds the rename off for a while: a few seconds'
+    // tries.
+    for (int Try = 0;; Try++) {
+        if (MoveFileExA(TempName, Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            TempMade = 0;
+            return true;
+        }
+        DWORD Err = GetLastError();
+        if (Try == 40 || (Err != ERROR_ACCESS_DENIED && Err != ERROR_SHARING_VIOLATION)) {
+            errno = Errno_Of(Err);
+            return false;
+        }
+        Sleep(50);
+    }
+}
+
+// Removes the new file, if there is one.
+bool Remove_Temp()
+{
+    if (!TempMade)
+        return true;
+    TempMade = 0;
+    if (DeleteFileA(TempName) || GetLastError() == ERROR_FILE_NOT_FOUND)
+        return true;
+    errno = Errno_Of(GetLastError());
+    return false;
+}
+
+// Puts the new file's contents on the disk before it replaces the old one,
+// so that a crash or power cut cannot leave an empty include in its place.
+bool Sync_Stream() { return _commit(_fileno(Stream)) == 0; }
+
+// Keeps a size limit from ending the run: no such signal here.
+void Ignore_Size_Limit() {}
