@@ -32,24 +32,30 @@ const char *const FieldName[FieldCnt] = {
     "tangent x",  "tangent y",  "tangent z", "frame count",
 };
 
-char Token[MaxToken + 1]; // the number being read, zero-terminated
-int TokenLen;
-long TokenLine;           // line on which the number in Token begins
-long LineNo;              // line of the next byte
-bool AfterCR;             // the last byte was a carriage return
 // The file is read a block at a time.  Any size works: 4096 bytes, a common
 // page and disk block, takes a typical file in one read for little storage.
 const int InBufSize = 4096;
-unsigned char InBuf[InBufSize];
-int InLen, InPos;
-bool AtEnd;      // end of file, Ctrl-Z or a read error was met
-int ReadErrno;   // errno of a read error, 0 if none
-long RecordLine; // line on which the control point being read begins
-long WordLine;    // line of the last word read, and how many words it has so far
-int WordsOnLine;
-long EndedLine;   // the line before WordLine that holds words, and their number
-int EndedWords;
-unsigned FirstBreaks; // bit f: field f of control point 1 begins on a later line than field f-1
+
+// Everything the reader keeps while it reads one file.  Read_Input starts
+// each file from a fresh record, so that nothing of an earlier file is left.
+struct ReaderRecTyp {
+    char Token[MaxToken + 1]; // the number being read, zero-terminated
+    int TokenLen;
+    long TokenLine;           // line on which the number in Token begins
+    long LineNo = 1;          // line of the next byte
+    bool AfterCR;             // the last byte was a carriage return
+    unsigned char InBuf[InBufSize];
+    int InLen, InPos;
+    bool AtEnd;      // end of file, Ctrl-Z or a read error was met
+    int ReadErrno;   // errno of a read error, 0 if none
+    long RecordLine; // line on which the control point being read begins
+    long WordLine;    // line of the last word read, and how many words it has so far
+    int WordsOnLine;
+    long EndedLine;   // the line before WordLine that holds words, and their number
+    int EndedWords;
+    unsigned FirstBreaks; // bit f: field f of control point 1 begins on a later line than field f-1
+};
+ReaderRecTyp Rd;
 
 const int MaxShown = 24; // longest word quoted whole in a message
 
@@ -59,20 +65,20 @@ enum TokenResult { GotToken, NoToken, TooLong, ReadError };
 bool Fill_Buffer()
 {
     errno = 0;
-    InLen = static_cast<int>(fread(InBuf, 1, sizeof InBuf, InFile));
-    InPos = 0;
-    if (InLen == 0 && ferror(InFile) && ReadErrno == 0)
-        ReadErrno = errno != 0 ? errno : EIO;
-    return InLen > 0;
+    Rd.InLen = static_cast<int>(fread(Rd.InBuf, 1, sizeof Rd.InBuf, InFile));
+    Rd.InPos = 0;
+    if (Rd.InLen == 0 && ferror(InFile) && Rd.ReadErrno == 0)
+        Rd.ReadErrno = errno != 0 ? errno : EIO;
+    return Rd.InLen > 0;
 }
 
 // Returns the next byte of the file without taking it, or EOF at its end or
 // on error.
 int Peek_Byte()
 {
-    if (!AtEnd && InPos == InLen && !Fill_Buffer())
-        AtEnd = true;
-    return AtEnd ? EOF : InBuf[InPos];
+    if (!Rd.AtEnd && Rd.InPos == Rd.InLen && !Fill_Buffer())
+        Rd.AtEnd = true;
+    return Rd.AtEnd ? EOF : Rd.InBuf[Rd.InPos];
 }
 
 // Returns the next byte of the file, or EOF at its end, at a Ctrl-Z or on error.
@@ -81,14 +87,14 @@ int Next_Byte()
     int c = Peek_Byte();
     if (c == EOF)
         return EOF;
-    InPos++;
+    Rd.InPos++;
     if (c == 0x1A) {
-        AtEnd = true;
+        Rd.AtEnd = true;
         return EOF;
     }
-    if (c == '\r' || (c == '\n' && !AfterCR))
-        LineNo++;
-    AfterCR = c == '\r';
+    if (c == '\r' || (c == '\n' && !Rd.AfterCR))
+        Rd.LineNo++;
+    Rd.AfterCR = c == '\r';
     return c;
 }
 
@@ -105,20 +111,20 @@ bool Is_Plain_Text(unsigned char c)
 // order; no file that reads could begin so, as a zero byte is no number.
 bool Check_Encoding()
 {
-    InLen = InPos = 0;
-    AtEnd = !Fill_Buffer();
-    const unsigned char *b = InBuf;
-    if (InLen >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    Rd.InLen = Rd.InPos = 0;
+    Rd.AtEnd = !Fill_Buffer();
+    const unsigned char *b = Rd.InBuf;
+    if (Rd.InLen >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
         Set_Failure("Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text");
         return false;
     }
-    if (InLen >= 2 && ((Is_Plain_Text(b[0]) && b[1] == 0) || (b[0] == 0 && Is_Plain_Text(b[1])))) {
+    if (Rd.InLen >= 2 && ((Is_Plain_Text(b[0]) && b[1] == 0) || (b[0] == 0 && Is_Plain_Text(b[1])))) {
         Set_Failure("Reading Input: the file is UTF-16 text without a byte order mark; save it "
                     "as UTF-8 or ANSI text");
         return false;
     }
-    if (InLen >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        InPos = 3;
+    if (Rd.InLen >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        Rd.InPos = 3;
     return true;
 }
 
@@ -137,13 +143,13 @@ bool Starts_Comment(int c)
 // Notes a word that begins on line Line, for the count of words per line.
 void Count_Word(long Line)
 {
-    if (Line != WordLine) {
-        EndedLine = WordLine;
-        EndedWords = WordsOnLine;
-        WordLine = Line;
-        WordsOnLine = 0;
+    if (Line != Rd.WordLine) {
+        Rd.EndedLine = Rd.WordLine;
+        Rd.EndedWords = Rd.WordsOnLine;
+        Rd.WordLine = Line;
+        Rd.WordsOnLine = 0;
     }
-    WordsOnLine++;
+    Rd.WordsOnLine++;
 }
 
 // Reads the next white-space-delimited word into Token, passing over comments.
@@ -159,18 +165,18 @@ TokenResult Read_Token()
             c = Next_Byte();
     }
     if (c == EOF)
-        return ReadErrno != 0 ? ReadError : NoToken;
-    TokenLine = LineNo;
-    Count_Word(TokenLine);
-    TokenLen = 0;
+        return Rd.ReadErrno != 0 ? ReadError : NoToken;
+    Rd.TokenLine = Rd.LineNo;
+    Count_Word(Rd.TokenLine);
+    Rd.TokenLen = 0;
     while (c != EOF && !Is_Blank(c)) {
-        if (TokenLen == MaxToken)
+        if (Rd.TokenLen == MaxToken)
             return TooLong;
-        Token[TokenLen++] = static_cast<char>(c);
+        Rd.Token[Rd.TokenLen++] = static_cast<char>(c);
         c = Next_Byte();
     }
-    Token[TokenLen] = '\0';
-    return ReadErrno != 0 ? ReadError : GotToken;
+    Rd.Token[Rd.TokenLen] = '\0';
+    return Rd.ReadErrno != 0 ? ReadError : GotToken;
 }
 
 // True for a decimal digit.
@@ -182,7 +188,7 @@ bool Is_Digit(char c)
 // Skips a run of decimal digits from Token[i]; returns the index after it.
 int Skip_Digits(int i)
 {
-    while (i < TokenLen && Is_Digit(Token[i]))
+    while (i < Rd.TokenLen && Is_Digit(Rd.Token[i]))
         i++;
     return i;
 }
@@ -190,7 +196,7 @@ int Skip_Digits(int i)
 // Skips an optional sign at Token[i].
 int Skip_Sign(int i)
 {
-    return i < TokenLen && (Token[i] == '+' || Token[i] == '-') ? i + 1 : i;
+    return i < Rd.TokenLen && (Rd.Token[i] == '+' || Rd.Token[i] == '-') ? i + 1 : i;
 }
 
 // True when Token is [+-] digits [. digits] [e [+-] digits], with a digit
@@ -202,27 +208,27 @@ bool Is_Decimal()
     i = Skip_Digits(i);
     int IntDigits = i - Start;
     int FracDigits = 0;
-    if (i < TokenLen && Token[i] == '.') {
+    if (i < Rd.TokenLen && Rd.Token[i] == '.') {
         int FracStart = i + 1;
         i = Skip_Digits(FracStart);
         FracDigits = i - FracStart;
     }
     if (IntDigits + FracDigits == 0)
         return false;
-    if (i < TokenLen && (Token[i] == 'e' || Token[i] == 'E')) {
+    if (i < Rd.TokenLen && (Rd.Token[i] == 'e' || Rd.Token[i] == 'E')) {
         int ExpStart = Skip_Sign(i + 1);
         i = Skip_Digits(ExpStart);
         if (i == ExpStart)
             return false;
     }
-    return i == TokenLen;
+    return i == Rd.TokenLen;
 }
 
 // True when Token is [+-] digits.
 bool Is_Integer()
 {
     int Start = Skip_Sign(0);
-    return TokenLen > Start && Skip_Digits(Start) == TokenLen;
+    return Rd.TokenLen > Start && Skip_Digits(Start) == Rd.TokenLen;
 }
 
 // True when w begins with the lower-case word, in any case.
@@ -239,8 +245,8 @@ bool Starts_With(const char *w, const char *Word)
 bool Is_Nonfinite_Word()
 {
     int Start = Skip_Sign(0);
-    const char *w = Token + Start;
-    int n = TokenLen - Start;
+    const char *w = Rd.Token + Start;
+    int n = Rd.TokenLen - Start;
     if ((n == 3 && Starts_With(w, "inf")) || (n == 8 && Starts_With(w, "infinity")) ||
         (n == 3 && Starts_With(w, "nan")))
         return true;
@@ -273,8 +279,8 @@ float To_Float()
     uint32_t Digits = 0;
     int Sig = 0, Exp10 = 0;
     bool Point = false;
-    for (; i < TokenLen; i++) {
-        char c = Token[i];
+    for (; i < Rd.TokenLen; i++) {
+        char c = Rd.Token[i];
         if (c == '.') {
             Point = true;
             continue;
@@ -286,26 +292,26 @@ float To_Float()
             continue;
         }
         if (++Sig > 7)
-            return strtof(Token, nullptr);
+            return strtof(Rd.Token, nullptr);
         Digits = Digits * 10 + static_cast<uint32_t>(c - '0');
         Exp10 -= Point ? 1 : 0;
     }
-    if (i < TokenLen) { // the exponent
+    if (i < Rd.TokenLen) { // the exponent
         int j = Skip_Sign(i + 1);
-        if (TokenLen - j > 3)
-            return strtof(Token, nullptr);
+        if (Rd.TokenLen - j > 3)
+            return strtof(Rd.Token, nullptr);
         int e = 0;
-        for (int k = j; k < TokenLen; k++)
-            e = e * 10 + (Token[k] - '0');
-        Exp10 += Token[i + 1] == '-' ? -e : e;
+        for (int k = j; k < Rd.TokenLen; k++)
+            e = e * 10 + (Rd.Token[k] - '0');
+        Exp10 += Rd.Token[i + 1] == '-' ? -e : e;
     }
     if (Exp10 < -10 || Exp10 > 10)
-        return strtof(Token, nullptr);
+        return strtof(Rd.Token, nullptr);
     float v = static_cast<float>(Digits);
     v = Exp10 >= 0 ? v * Pow10[Exp10] : v / Pow10[-Exp10];
-    return Token[0] == '-' ? -v : v;
+    return Rd.Token[0] == '-' ? -v : v;
 #else
-    return strtof(Token, nullptr); // excess precision could round twice
+    return strtof(Rd.Token, nullptr); // excess precision could round twice
 #endif
 }
 
@@ -313,8 +319,8 @@ float To_Float()
 int Find_In_Token(const char *Seq)
 {
     int n = static_cast<int>(strlen(Seq));
-    for (int i = 0; i + n <= TokenLen; i++)
-        if (memcmp(Token + i, Seq, n) == 0)
+    for (int i = 0; i + n <= Rd.TokenLen; i++)
+        if (memcmp(Rd.Token + i, Seq, n) == 0)
             return i;
     return -1;
 }
@@ -324,11 +330,11 @@ int Find_In_Token(const char *Seq)
 bool Is_Decimal_Comma()
 {
     int i = Find_In_Token(",");
-    if (i <= 0 || i + 1 >= TokenLen || !Is_Digit(Token[i - 1]) || !Is_Digit(Token[i + 1]))
+    if (i <= 0 || i + 1 >= Rd.TokenLen || !Is_Digit(Rd.Token[i - 1]) || !Is_Digit(Rd.Token[i + 1]))
         return false;
-    Token[i] = '.';
+    Rd.Token[i] = '.';
     bool Decimal = Is_Decimal(); // a second comma is no decimal
-    Token[i] = ',';
+    Rd.Token[i] = ',';
     return Decimal;
 }
 
@@ -343,9 +349,9 @@ const char *Word_Hint()
                                   : "; separate the numbers with blanks, not commas";
     if (Find_In_Token("\xE2\x88\x92") >= 0)
         return "; it holds a Unicode minus sign: type a plain - instead";
-    for (int i = 0; i < TokenLen; i++) {
-        unsigned char c = static_cast<unsigned char>(Token[i]);
-        unsigned char Before = i > 0 ? static_cast<unsigned char>(Token[i - 1]) : 0;
+    for (int i = 0; i < Rd.TokenLen; i++) {
+        unsigned char c = static_cast<unsigned char>(Rd.Token[i]);
+        unsigned char Before = i > 0 ? static_cast<unsigned char>(Rd.Token[i - 1]) : 0;
         if (c == 0xA0 && (Before == 0xC2 || Before < 0x80))
             return "; it holds a no-break space: separate the numbers with ordinary blanks";
     }
@@ -359,19 +365,19 @@ void Field_Failure(int f, int Point, const char *Why)
 {
     char Shown[MaxShown + 4];
     int n = 0;
-    for (int i = 0; i < TokenLen; i++) {
-        unsigned char c = static_cast<unsigned char>(Token[i]);
-        if (n < MaxShown || (i == MaxShown && TokenLen == MaxShown + 1))
+    for (int i = 0; i < Rd.TokenLen; i++) {
+        unsigned char c = static_cast<unsigned char>(Rd.Token[i]);
+        if (n < MaxShown || (i == MaxShown && Rd.TokenLen == MaxShown + 1))
             Shown[n++] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
     }
-    if (TokenLen > MaxShown + 1)
+    if (Rd.TokenLen > MaxShown + 1)
         n += snprintf(Shown + n, sizeof Shown - n, "...");
     Shown[n] = '\0';
     // Room for the text with the longest line number that a long can hold.
     char Begins[sizeof " (which begins on line -9223372036854775808)"] = "";
-    if (RecordLine != TokenLine)
-        snprintf(Begins, sizeof Begins, " (which begins on line %ld)", RecordLine);
-    Set_Failure("Reading Input: line %ld: %s of control point %d%s %s: \"%s\"%s", TokenLine,
+    if (Rd.RecordLine != Rd.TokenLine)
+        snprintf(Begins, sizeof Begins, " (which begins on line %ld)", Rd.RecordLine);
+    Set_Failure("Reading Input: line %ld: %s of control point %d%s %s: \"%s\"%s", Rd.TokenLine,
                 FieldName[f], Point, Begins, Why, Shown, Word_Hint());
 }
 
@@ -384,9 +390,9 @@ bool Convert_Field(CtrlRecTyp &tmp, int f, int Point)
             return false;
         }
         long v = 0; // the digits, stopped once beyond the 16-bit range
-        for (int i = Skip_Sign(0); i < TokenLen && v <= 32768; i++)
-            v = v * 10 + (Token[i] - '0');
-        if (Token[0] == '-')
+        for (int i = Skip_Sign(0); i < Rd.TokenLen && v <= 32768; i++)
+            v = v * 10 + (Rd.Token[i] - '0');
+        if (Rd.Token[0] == '-')
             v = -v;
         if (v < INT16_MIN || v > INT16_MAX) {
             Field_Failure(f, Point, "is outside -32768 to 32767");
@@ -414,10 +420,10 @@ bool Convert_Field(CtrlRecTyp &tmp, int f, int Point)
 void Token_Failure(TokenResult r)
 {
     if (r == TooLong)
-        Set_Failure("Reading Input: line %ld: a number is longer than %d characters", TokenLine,
+        Set_Failure("Reading Input: line %ld: a number is longer than %d characters", Rd.TokenLine,
                     MaxToken);
     else
-        Set_Failure("Reading Input: %s", strerror(ReadErrno));
+        Set_Failure("Reading Input: %s", strerror(Rd.ReadErrno));
 }
 
 // Counts the words that follow Token on its line, up to a comment.
@@ -425,7 +431,7 @@ int Count_Rest_Of_Line()
 {
     int n = 0;
     bool InWord = false;
-    while (LineNo == TokenLine) {
+    while (Rd.LineNo == Rd.TokenLine) {
         int c = Next_Byte();
         if (c == EOF)
             break;
@@ -444,18 +450,18 @@ int Count_Rest_Of_Line()
 // Describes the lines of control point 1, for the message of a layout out of step.
 void Describe_First_Layout(char *Text, size_t Size)
 {
-    if (FirstBreaks == 0) {
+    if (Rd.FirstBreaks == 0) {
         snprintf(Text, Size, "all %d on one line", FieldCnt);
         return;
     }
     int n = snprintf(Text, Size, "lines of ");
     int Group = 1;
     for (int f = 1; f <= FieldCnt; f++) {
-        if (f < FieldCnt && (FirstBreaks & (1u << f)) == 0) {
+        if (f < FieldCnt && (Rd.FirstBreaks & (1u << f)) == 0) {
             Group++;
             continue;
         }
-        const char *Joint = f == FieldCnt ? "" : (FirstBreaks >> (f + 1)) != 0 ? ", " : " and ";
+        const char *Joint = f == FieldCnt ? "" : (Rd.FirstBreaks >> (f + 1)) != 0 ? ", " : " and ";
         n += snprintf(Text + n, Size - n, "%d%s", Group, Joint);
         Group = 1;
     }
@@ -468,8 +474,8 @@ void Describe_First_Layout(char *Text, size_t Size)
 // where control point 1 breaks, and its own line holds too many words.
 void Layout_Failure(bool Broken)
 {
-    long Line = Broken ? EndedLine : TokenLine;
-    int Words = Broken ? EndedWords : WordsOnLine + Count_Rest_Of_Line();
+    long Line = Broken ? Rd.EndedLine : Rd.TokenLine;
+    int Words = Broken ? Rd.EndedWords : Rd.WordsOnLine + Count_Rest_Of_Line();
     char First[64];
     Describe_First_Layout(First, sizeof First);
     Set_Failure("Reading Input: line %ld holds %d number%s, out of step with control point 1 "
@@ -484,10 +490,10 @@ bool Keeps_In_Step(int f, int Point, bool Broken)
 {
     unsigned Bit = 1u << f;
     if (Point == 1) {
-        FirstBreaks |= Broken ? Bit : 0;
+        Rd.FirstBreaks |= Broken ? Bit : 0;
         return true;
     }
-    if (Broken == ((FirstBreaks & Bit) != 0))
+    if (Broken == ((Rd.FirstBreaks & Bit) != 0))
         return true;
     Layout_Failure(Broken);
     return false;
@@ -497,25 +503,25 @@ bool Keeps_In_Step(int f, int Point, bool Broken)
 // checks its line; false, with the failure set, when it cannot.
 bool Read_Field(int f, int Point)
 {
-    long Before = TokenLine;
+    long Before = Rd.TokenLine;
     TokenResult r = Read_Token();
     if (r == NoToken) {
         Set_Failure("Reading Input: line %ld: control point %d has only %d of %d numbers",
-                    RecordLine, Point, f, FieldCnt);
+                    Rd.RecordLine, Point, f, FieldCnt);
         return false;
     }
     if (r != GotToken) {
         Token_Failure(r);
         return false;
     }
-    return Keeps_In_Step(f, Point, TokenLine != Before);
+    return Keeps_In_Step(f, Point, Rd.TokenLine != Before);
 }
 
 // Reads control point Point (from 1) into tmp, its first word already in
 // Token; false, with the failure set, when it cannot.
 bool Read_Record(CtrlRecTyp &tmp, int Point)
 {
-    RecordLine = TokenLine;
+    Rd.RecordLine = Rd.TokenLine;
     for (int f = 0; f < FieldCnt; f++) {
         if (f > 0 && !Read_Field(f, Point))
             return false;
@@ -532,13 +538,7 @@ void Read_Input()
     CtrlRecTyp tmp;
     CtrlCnt = 0;
     int Count = 0;
-    LineNo = 1;
-    AfterCR = false;
-    AtEnd = false;
-    ReadErrno = 0;
-    WordLine = EndedLine = 0;
-    WordsOnLine = EndedWords = 0;
-    FirstBreaks = 0;
+    Rd = ReaderRecTyp();
     if (!Check_Encoding())
         return;
     for (;;) {
@@ -550,13 +550,13 @@ void Read_Input()
             return;
         }
         if (Count == MaxCtrl) {
-            Set_Failure("Reading Input: line %ld: more than %d control points", TokenLine,
+            Set_Failure("Reading Input: line %ld: more than %d control points", Rd.TokenLine,
                         MaxCtrl);
             return;
         }
         if (!Read_Record(tmp, Count + 1))
             return;
-        CtrlLine[Count] = RecordLine;
+        CtrlLine[Count] = Rd.RecordLine;
         CPoints[Count++] = tmp;
     }
     if (Count == 0) {
