@@ -285,3 +285,27 @@ void End_Output()
                          "#end // switch HERMITE_FRAME\n"));
     Flush_Buffer();
 }
+
+static_assert(MaxLineRoom <= MaxLine, "Begin_Line gives the room it promises");
+
+char *Begin_Line() { return Line_Start(); }
+
+void End_Line(char *p) { Line_End(p); }
+
+char *Put_Number(char *p, float v) { return Put_Float(p, v); }
+
+char *Put_Whole(char *p, int v) { return Put_Int(p, v); }
+
+void Put_Text(const char *Text, size_t Len)
+{
+    while (Len > 0) {
+        size_t n = Len < static_cast<size_t>(MaxLine) ? Len : static_cast<size_t>(MaxLine);
+        char *p = Line_Start();
+        memcpy(p, Text, n);
+        Line_End(p + n);
+        Text += n;
+        Len -= n;
+    }
+}
+
+void Flush_Output() { Flush_Buffer(); }

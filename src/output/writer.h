@@ -41,4 +41,18 @@ void Write_Output(const EndPointRecTyp &Point, int16_t frame);
 // held in the writer's buffer to OutFile.
 void End_Output();
 
+// The writer's buffered output, for another text with the same numbers
+// (tragora-preview's scene).  Begin_Line gives room for up to MaxLineRoom
+// bytes at the end of the buffer; End_Line keeps what was written there, up
+// to p.  Put_Number writes v as Format_Float does, Put_Whole a whole number;
+// both give the end of what they wrote.  Put_Text copies text of any length;
+// Flush_Output hands the buffer to OutFile, the first failure recorded.
+const int MaxLineRoom = 512;
+char *Begin_Line();
+void End_Line(char *p);
+char *Put_Number(char *p, float v);
+char *Put_Whole(char *p, int v);
+void Put_Text(const char *Text, size_t Len);
+void Flush_Output();
+
 #endif

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Counts the instructions of tragora-preview's scene for the 1000-frame path
+# of bench/run.sh next to tragora's include file for it, under callgrind, in
+# both arithmetics, and prints the ratios.
+#
+#   bench/preview.sh
+#
+# Valgrind emulates the x87 with 53 bits, so under it the shipped programs
+# compute in the software arithmetic; the build with TRAGORA_SKIP_X87_PROBE
+# counts the long double path that x86-64 machines take outside valgrind.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+command -v valgrind >/dev/null || { echo "bench: needs valgrind (apt-get install valgrind)" >&2; exit 1; }
+jobs=${BENCH_JOBS:-4}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The same 11 control points of 100 frames as bench/run.sh.
+for k in $(seq 0 10); do
+  echo "$((k * 3)).25 $((k % 4)).5 -$((k * 7)).125   1.5 -2.25 0.75   100"
+done > "$work/path.txt"
+
+# Instructions of one run, counted by callgrind.
+count() {
+  valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" 2>"$work/vg.txt" >/dev/null || true
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/vg.txt"
+}
+for variant in "build-bench-preview software" "build-bench-preview-x87 long-double"; do
+  set -- $variant
+  flags=
+  [ "$2" = long-double ] && flags=-DTRAGORA_SKIP_X87_PROBE
+  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
+  cmake --build "$1" --target tragora tragora-preview -j"$jobs" >/dev/null
+  tool=$(count "$1/tragora" "$work/path.txt" "$work/path.inc")
+  preview=$(count "$1/tragora-preview" "$work/path.txt" "$work/scene.pov")
+  awk -v n="$2" -v a="$tool" -v b="$preview" 'BEGIN {
+    printf "%-12s tragora %9d, tragora-preview %9d: %.2f x\n", n, a, b, b / a }'
+done
