@@ -133,11 +133,19 @@ TEST_F(PreviewTest, SceneHoldsThePathOfTheIncludeFile)
         closedir(d);
     }
     ASSERT_GE(Inputs.size(), 20u);
+    size_t Compared = 0;
     for (const std::string &Input : Inputs) {
         SCOPED_TRACE(Input);
         Spit(At("path.txt"), Slurp(Input));
-        if (Run(TRAGORA_BIN, "path.txt path.inc").Status != 1)
+        Outcome Tool = Run(TRAGORA_BIN, "path.txt path.inc");
+        // Every example and every preview input reads; of the other
+        // fixtures, those that tragora refuses compare nothing.
+        if (Input.rfind(FIXTURES, 0) != 0) {
+            EXPECT_EQ(Tool.Status, 1) << Tool.Err;
+        }
+        if (Tool.Status != 1)
             continue;
+        Compared++;
         Outcome r = Preview("path.txt");
         EXPECT_EQ(r.Status, 1);
         EXPECT_EQ(r.Out, "");
@@ -177,6 +185,7 @@ TEST_F(PreviewTest, SceneHoldsThePathOfTheIncludeFile)
         }
         EXPECT_LT(KeyFrame.back(), static_cast<long>(Pos.size()));
     }
+    EXPECT_GE(Compared, Inputs.size() / 2) << "most inputs compared nothing";
 }
 
 // The frames the control points land on, where the generator's float
