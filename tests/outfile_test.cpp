@@ -113,4 +113,20 @@ TEST_F(OutFileTest, AbandonEmptiesItsOwnAndMakesNoNewName)
     EXPECT_EQ(Listing(), "old.pov");
 }
 
+// A refused output leaves nothing for Abandon_Output to do: the one exit of
+// a failed run calls it whatever failed, and must neither empty the file it
+// refused nor add to the refusal.
+TEST_F(OutFileTest, AbandonAfterARefusalLeavesTheFileAlone)
+{
+    Spit("mine.pov", "camera { }\n");
+    std::string Mine = Name("mine.pov"); // kept for the messages until the end
+    FailText[0] = '\0';
+    ASSERT_FALSE(Open_Output(Mine.c_str(), Is_Scene, "a scene", nullptr));
+    std::string Refusal = FailText;
+    Abandon_Output();
+    EXPECT_EQ(std::string(FailText), Refusal);
+    EXPECT_EQ(Slurp("mine.pov"), "camera { }\n");
+    EXPECT_EQ(Listing(), "mine.pov");
+}
+
 } // namespace

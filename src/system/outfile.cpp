@@ -23,19 +23,11 @@
 
 #include "../core/records.h"
 
-OutModeTyp OutMode;
-const char *ShownName; // the output name as given, for messages
-char Target[MaxPath];  // the file replaced: the output name, its links followed
-char TempName[MaxPath]; // the new file while it is written
-volatile sig_atomic_t TempMade; // TempName exists and is the run's to remove
-bool Existed;   // Target existed; it is held open until the end
-bool WasEmpty;  // ... and was empty
-bool Readable;  // ... and can be read
-bool Linked;    // ... and has other names (hard links)
-FILE *Stream;   // what the program writes to
-OwnFileTest OursTest; // what may be written over
-const char *OursKind; // ... in words
-char Probe[OutProbeSize]; // the start of an existing file
+OutputRecTyp Output;
+char Target[MaxPath];
+char TempName[MaxPath];
+volatile sig_atomic_t TempMade;
+char Probe[OutProbeSize];
 
 namespace {
 
@@ -107,19 +99,20 @@ namespace {
 // is, once.
 bool Open_Direct(const char *Name)
 {
-    OutMode = OutDirect;
-    Stream = fopen(Name, "w");
-    return Stream != nullptr || Fail_Open(errno);
+    Output.Mode = OutDirect;
+    Output.Stream = fopen(Name, "w");
+    return Output.Stream != nullptr || Fail_Open(errno);
 }
 
-// Lets go of what opening the output has opened or made so far.
+// Lets go of what opening the output has opened or made so far, and of
+// what it had found: a refused output leaves Abandon_Output nothing to do.
 void Let_Go()
 {
-    if (Stream != nullptr)
-        fclose(Stream); // nothing of it was written
-    Stream = nullptr;
+    if (Output.Stream != nullptr)
+        fclose(Output.Stream); // nothing of it was written
     Remove_Temp();
     Close_Existing();
+    Output = OutputRecTyp();
 }
 
 bool Fail_Open(int Err)
@@ -133,23 +126,23 @@ bool Fail_Open(int Err)
 // may be written over at all.
 bool Open_Existing(OwnFileTest Is_Ours, const char *Kind)
 {
-    if (!WasEmpty) {
-        long n = Readable ? Read_Start() : -1;
+    if (!Output.WasEmpty) {
+        long n = Output.Readable ? Read_Start() : -1;
         if (n < 0)
-            return Fail_Open(Readable ? errno : EACCES);
+            return Fail_Open(Output.Readable ? errno : EACCES);
         if (!Is_Ours(Probe, static_cast<size_t>(n))) {
+            Set_Failure("Opening Output: %s is not %s; remove it or choose another name",
+                        Output.ShownName, Kind);
             Let_Go();
-            Set_Failure("Opening Output: %s is not %s; remove it or choose another name", ShownName,
-                        Kind);
             return false;
         }
     }
-    OutMode = OutReplace;
-    if (!Linked && Make_Temp())
+    Output.Mode = OutReplace;
+    if (!Output.Linked && Make_Temp())
         return true;
-    if (!Linked && errno != EACCES && errno != EPERM && errno != EROFS)
+    if (!Output.Linked && errno != EACCES && errno != EPERM && errno != EROFS)
         return Fail_Open(errno);
-    OutMode = OutInPlace; // the directory or the file's other names call for it
+    Output.Mode = OutInPlace; // the directory or the file's other names call for it
     return Stream_In_Place() || Fail_Open(errno);
 }
 
@@ -158,18 +151,17 @@ bool Open_Existing(OwnFileTest Is_Ours, const char *Kind)
 bool Open_Output(const char *Name, OwnFileTest Is_Ours, const char *Kind, FILE *Input)
 {
     Ignore_Size_Limit();
-    ShownName = Name;
-    OursTest = Is_Ours;
-    OursKind = Kind;
-    Stream = nullptr;
-    Existed = WasEmpty = Readable = Linked = false;
+    Output = OutputRecTyp();
+    Output.ShownName = Name;
+    Output.OursTest = Is_Ours;
+    Output.OursKind = Kind;
     if (Same_File(Name, Input)) {
         Set_Failure("Opening Output: same file as the input, which it would empty");
         return false;
     }
     switch (Find_Target(Name)) {
     case TargetNew:
-        OutMode = OutReplace;
+        Output.Mode = OutReplace;
         return Make_Temp() || Fail_Open(errno);
     case TargetRegular: return Open_Existing(Is_Ours, Kind);
     case TargetOther: return Open_Direct(Name);
@@ -180,41 +172,41 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, const char *Kind, FILE *
 
 FILE *Start_Writing()
 {
-    if (OutMode == OutInPlace && !WasEmpty) {
+    if (Output.Mode == OutInPlace && !Output.WasEmpty) {
         if (!Empty_Existing()) {
             Set_Failure("Writing Output: %s", strerror(errno));
             return nullptr;
         }
     }
-    return Stream;
+    return Output.Stream;
 }
 
 bool Commit_Output()
 {
-    if (fflush(Stream) != 0 || (OutMode == OutReplace && !Sync_Stream())) {
+    if (fflush(Output.Stream) != 0 || (Output.Mode == OutReplace && !Sync_Stream())) {
         Set_Failure("Writing Output: %s", strerror(errno));
         return false;
     }
-    int Closed = fclose(Stream);
-    Stream = nullptr;
+    int Closed = fclose(Output.Stream);
+    Output.Stream = nullptr;
     if (Closed != 0) {
         Set_Failure("Closing Output: %s", strerror(errno));
         return false;
     }
-    if (OutMode == OutReplace && !Still_Replaceable()) {
+    if (Output.Mode == OutReplace && !Still_Replaceable()) {
         Set_Failure("Replacing Output: %s was changed during the run and is not %s; it is left "
                     "as it is",
-                    ShownName, OursKind);
+                    Output.ShownName, Output.OursKind);
         return false;
     }
-    if (OutMode == OutReplace && !Rename_Temp()) {
+    if (Output.Mode == OutReplace && !Rename_Temp()) {
         Set_Failure("Replacing Output: %s", strerror(errno));
         return false;
     }
     // The old file, replaced, is only let go of; written in place, it is the
     // output, and closing it is the last check of its writes.
     bool ClosedExisting = Close_Existing();
-    if (!ClosedExisting && OutMode == OutInPlace) {
+    if (!ClosedExisting && Output.Mode == OutInPlace) {
         Set_Failure("Closing Output: %s", strerror(errno));
         return false;
     }
@@ -223,13 +215,13 @@ bool Commit_Output()
 
 void Abandon_Output()
 {
-    if (Stream != nullptr)
-        fclose(Stream); // what it holds is thrown away: its result tells nothing
-    Stream = nullptr;
+    if (Output.Stream != nullptr)
+        fclose(Output.Stream); // what it holds is thrown away: its result tells nothing
+    Output.Stream = nullptr;
     if (!Remove_Temp())
         Add_Failure("; %s was not removed: %s", TempName, strerror(errno));
-    if (Existed && (OutMode == OutInPlace || !WasEmpty) && !Empty_Existing())
-        Add_Failure("; %s was not emptied: %s", ShownName, strerror(errno));
+    if (Output.Existed && (Output.Mode == OutInPlace || !Output.WasEmpty) && !Empty_Existing())
+        Add_Failure("; %s was not emptied: %s", Output.ShownName, strerror(errno));
     if (!Close_Existing())
-        Add_Failure("; closing %s: %s", ShownName, strerror(errno));
+        Add_Failure("; closing %s: %s", Output.ShownName, strerror(errno));
 }

@@ -19,19 +19,26 @@ enum OutModeTyp { OutDirect, OutReplace, OutInPlace };
 // What the output name leads to.
 enum TargetTyp { TargetNew, TargetRegular, TargetOther, TargetFailed };
 
-// The state of the output file, from Open_Output on (outfile.cpp).
-extern OutModeTyp OutMode;
-extern const char *ShownName; // the output name as given, for messages
+// The state of the output file, from Open_Output on (outfile.cpp); a new
+// record is all that a refused or abandoned output leaves.
+struct OutputRecTyp {
+    OutModeTyp Mode = OutDirect;
+    const char *ShownName = nullptr; // the output name as given, for messages
+    bool Existed = false;  // Target existed; it is held open until the end
+    bool WasEmpty = false; // ... and was empty
+    bool Readable = false; // ... and can be read
+    bool Linked = false;   // ... and has other names (hard links)
+    FILE *Stream = nullptr; // what the program writes to
+    OwnFileTest OursTest = nullptr; // what may be written over
+    const char *OursKind = nullptr; // ... in words
+};
+extern OutputRecTyp Output;
+
+// The names and the probe, filled before each use, and what the signal
+// handlers read.
 extern char Target[MaxPath];  // the file replaced: the output name, its links followed
 extern char TempName[MaxPath]; // the new file while it is written
 extern volatile sig_atomic_t TempMade; // TempName exists and is the run's to remove
-extern bool Existed;   // Target existed; it is held open until the end
-extern bool WasEmpty;  // ... and was empty
-extern bool Readable;  // ... and can be read
-extern bool Linked;    // ... and has other names (hard links)
-extern FILE *Stream;   // what the program writes to
-extern OwnFileTest OursTest; // what may be written over
-extern const char *OursKind; // ... in words
 extern char Probe[OutProbeSize]; // the start of an existing file
 
 // Portable helpers of the new file's name (outfile.cpp).
@@ -44,7 +51,8 @@ void Fill_Temp_Name(unsigned Try, unsigned long Mix);
 bool Same_File(const char *Name, FILE *Input);
 
 // Tells what Name leads to, setting Target, and opens an existing regular
-// file (Existed, WasEmpty, Readable, Linked); errno set when it fails.
+// file (Output.Existed, WasEmpty, Readable, Linked); errno set when it
+// fails.
 TargetTyp Find_Target(const char *Name);
 
 // Reads the start of the existing file into Probe; -1 with errno set.

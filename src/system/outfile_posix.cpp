@@ -141,7 +141,7 @@ void Release_Signals(const sigset_t *Saved) { sigprocmask(SIG_SETMASK, Saved, nu
 // ACL, already); false with errno set when they cannot be kept.
 bool Match_Old_File(int fd)
 {
-    if (!Existed)
+    if (!Output.Existed)
         return true;
     struct stat Now;
     if (fstat(fd, &Now) != 0)
@@ -179,8 +179,8 @@ TargetTyp Find_Target(const char *Name)
     if (!S_ISREG(ExistingStat.st_mode))
         return TargetOther;
     Existing = open(Target, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    Readable = Existing >= 0;
-    if (!Readable && errno == EACCES)
+    Output.Readable = Existing >= 0;
+    if (!Output.Readable && errno == EACCES)
         Existing = open(Target, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (Existing < 0)
         return TargetFailed;
@@ -191,9 +191,9 @@ TargetTyp Find_Target(const char *Name)
         Existing = -1;
         return TargetOther;
     }
-    Existed = true;
-    WasEmpty = ExistingStat.st_size == 0;
-    Linked = ExistingStat.st_nlink > 1;
+    Output.Existed = true;
+    Output.WasEmpty = ExistingStat.st_size == 0;
+    Output.Linked = ExistingStat.st_nlink > 1;
     return TargetRegular;
 }
 
@@ -221,7 +221,7 @@ bool Make_Temp()
         errno = Err;
         return false;
     }
-    if (Match_Old_File(fd) && (Stream = fdopen(fd, "w")) != nullptr)
+    if (Match_Old_File(fd) && (Output.Stream = fdopen(fd, "w")) != nullptr)
         return true;
     Err = errno;
     close(fd);
@@ -236,13 +236,13 @@ bool Stream_In_Place()
     int fd = dup(Existing);
     if (fd < 0)
         return false;
-    Stream = fdopen(fd, "w");
-    if (Stream == nullptr) {
+    Output.Stream = fdopen(fd, "w");
+    if (Output.Stream == nullptr) {
         int Err = errno;
         close(fd);
         errno = Err;
     }
-    return Stream != nullptr;
+    return Output.Stream != nullptr;
 }
 
 // Empties the existing file through the descriptor opened at the start.
@@ -267,7 +267,7 @@ bool Still_Replaceable()
     struct stat Now;
     if (lstat(Target, &Now) != 0)
         return errno == ENOENT;
-    if (Existed && Now.st_dev == ExistingStat.st_dev && Now.st_ino == ExistingStat.st_ino)
+    if (Output.Existed && Now.st_dev == ExistingStat.st_dev && Now.st_ino == ExistingStat.st_ino)
         return true;
     if (!S_ISREG(Now.st_mode))
         return false;
@@ -278,7 +278,7 @@ bool Still_Replaceable()
         return false;
     long n = Read_Start_Of(fd);
     close(fd); // only read
-    return n >= 0 && OursTest(Probe, static_cast<size_t>(n));
+    return n >= 0 && Output.OursTest(Probe, static_cast<size_t>(n));
 }
 
 // Puts the complete new file in the old one's place, in one step.
@@ -311,7 +311,7 @@ bool Remove_Temp()
 // Puts the new file's contents on the disk before it replaces the old one,
 // so that a crash or power cut cannot leave an empty include in its place;
 // a delayed write error (a full disk) is reported here too.
-bool Sync_Stream() { return fsync(fileno(Stream)) == 0; }
+bool Sync_Stream() { return fsync(fileno(Output.Stream)) == 0; }
 
 // A size limit (ulimit -f) makes a write fail instead of ending the run,
 // so that the run cleans up and says so.

@@ -119,10 +119,10 @@ TargetTyp Find_Target(const char *Name)
         errno = Errno_Of(GetLastError());
         return TargetFailed;
     }
-    Existed = true;
-    Readable = true;
-    WasEmpty = Size.QuadPart == 0;
-    Linked = Info.nNumberOfLinks > 1;
+    Output.Existed = true;
+    Output.Readable = true;
+    Output.WasEmpty = Size.QuadPart == 0;
+    Output.Linked = Info.nNumberOfLinks > 1;
     return TargetRegular;
 }
 
@@ -174,10 +174,10 @@ bool Make_Temp()
         return false;
     }
     TempHandle = INVALID_HANDLE_VALUE; // the stream owns it now
-    Stream = _fdopen(fd, "wt");
-    if (Stream == nullptr)
+    Output.Stream = _fdopen(fd, "wt");
+    if (Output.Stream == nullptr)
         _close(fd);
-    return Stream != nullptr;
+    return Output.Stream != nullptr;
 }
 
 // A stream that writes the existing file itself, on a handle of its own.
@@ -194,10 +194,10 @@ bool Stream_In_Place()
         CloseHandle(Copy);
         return false;
     }
-    Stream = _fdopen(fd, "wt");
-    if (Stream == nullptr)
+    Output.Stream = _fdopen(fd, "wt");
+    if (Output.Stream == nullptr)
         _close(fd);
-    return Stream != nullptr;
+    return Output.Stream != nullptr;
 }
 
 // Empties the existing file through the handle opened at the start, or, when
@@ -270,7 +270,7 @@ bool Remove_Temp()
 
 // Puts the new file's contents on the disk before it replaces the old one,
 // so that a crash or power cut cannot leave an empty include in its place.
-bool Sync_Stream() { return _commit(_fileno(Stream)) == 0; }
+bool Sync_Stream() { return _commit(_fileno(Output.Stream)) == 0; }
 
 // Keeps a size limit from ending the run: no such signal here.
 void Ignore_Size_Limit() {}
