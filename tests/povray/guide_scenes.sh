@@ -3,7 +3,8 @@
 # parsed by POV-Ray itself: frame numbers from frame_number and from clock
 # (for a loop too, with and without +KC), a still image, camera and look_at
 # from two include files, a heading to the last frame, a sharp corner that
-# does not stop, and a long path in two include files with even spacing.
+# does not stop, a stop and a start without a surge with a hold between, and
+# a long path in two include files with even spacing.
 #
 # usage: guide_scenes.sh path/to/tragora examples-directory
 # Exits 77 (skipped) when povray is not installed.
@@ -226,6 +227,34 @@ for ((k = n1 - 3; k <= n1; k++)); do
     { echo "long path: the step from frame $k is $step, not 0.06"; failed=1; }
 done
 expect "the last frame" "$(vec part2.inc $((n2 - 1)))" "$(seen "$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((total - 1))" "+EF$((total - 1))")" "S$((total - 1))")"
+
+# A stop that brakes evenly, a hold, and an even start from rest round a
+# corner, read frame by frame in one parse: segments of 10 steps at 0.4 a
+# frame; the braking segment is half its start tangent long (2 units), so the
+# speed falls by 0.04 a frame to rest; the hold's first copy has h = 4, so
+# the point is shown on 5 frames; the start mirrors the stop.
+printf '%s\n' '0 0 0  4 0 0  10' '4 0 0  4 0 0  10' '6 0 0  0 0 0  4' '6 0 0  0 0 0  10' \
+  '6 2 0  0 4 0  11' '6 6 0  0 4 0  0' > stop.txt
+run stop.txt stop.inc
+cat > stop.pov <<'POV'
+#for (F, 0, 44)
+  #declare HERMITE_FRAME = F;
+  #include "stop.inc"
+  #debug concat("S", str(F, 0, 0), "=", str(HERMITE_VEC.x, 0, 6), ",", str(HERMITE_VEC.y, 0, 6), ",", str(HERMITE_VEC.z, 0, 6), "\n")
+#end
+POV
+out=$(parse stop.pov)
+expect "stop, hold and start: frames" 45 "$(grep -c '#case' stop.inc)"
+for ((k = 0; k < 44; k++)); do
+  step=$(dist "$(seen "$out" "S$k")" "$(seen "$out" "S$((k + 1))")")
+  if [ $k -lt 10 ] || [ $k -ge 34 ]; then want=0.4            # even
+  elif [ $k -lt 20 ]; then want=$(awk -v k=$k 'BEGIN { printf "%.2f", 0.38 - 0.04 * (k - 10) }')
+  elif [ $k -lt 24 ]; then want=0                            # the hold: frames 20 to 24
+  else want=$(awk -v k=$k 'BEGIN { printf "%.2f", 0.02 + 0.04 * (k - 24) }'); fi
+  awk -v s="$step" -v w="$want" 'BEGIN { exit !(s > w - 0.00002 && s < w + 0.00002) }' ||
+    { echo "stop, hold and start: the step from frame $k is $step, not $want"; failed=1; }
+done
+for k in 20 24; do expect "the hold, frame $k" "6.000000,0.000000,0.000000" "$(seen "$out" "S$k")"; done
 
 [ $failed = 0 ] && echo "every recipe of the guide parses as it says"
 exit $failed
