@@ -152,22 +152,22 @@ for k in 23 24 25; do
     { echo "corner: the step from frame $k is $step, not about 0.5"; failed=1; }
 done
 
-# A heading: one frame ahead, one frame back on the last frame of a path that
-# is not a loop; never a zero vector, so vnormalize never warns.
+# A heading through the macro Path_At: one frame ahead, one frame back on the
+# last frame of a path that is not a loop; never a zero vector, so vnormalize
+# never warns.
 run "$examples/join_even.txt" open.inc
 open_n=$(grep -c '#case' open.inc) # 41
 cat > heading.pov <<POV
-#declare HERMITE_FRAME = frame_number;
-#include "open.inc"
-#declare Here = HERMITE_VEC;
+#macro Path_At(F) // the position of frame F
+  #declare HERMITE_FRAME = F;
+  #include "open.inc"
+  HERMITE_VEC
+#end
+#declare Here = Path_At(frame_number);
 #if (frame_number < N - 1)
-  #declare HERMITE_FRAME = frame_number + 1;
-  #include "open.inc"
-  #declare Heading = HERMITE_VEC - Here;
+  #declare Heading = Path_At(frame_number + 1) - Here;
 #else
-  #declare HERMITE_FRAME = frame_number - 1;
-  #include "open.inc"
-  #declare Heading = Here - HERMITE_VEC;
+  #declare Heading = Here - Path_At(frame_number - 1);
 #end
 #declare Direction = vnormalize(Heading);
 $(vdebug P Here)
@@ -190,6 +190,8 @@ done
 # steps), and the second takes over on that last frame.  Along a straight
 # line at 0.06 a frame the spacing stays even across the hand-over, which is
 # the second file's first point exactly.  Nine segments of 100 fit a part.
+# The scene reads both through the heading recipe's Path_At, so the heading
+# looks ahead across the hand-over as it does inside a part.
 part() { # start, segments: a straight line along x, 6 units a segment
   local k
   for ((k = 0; k <= $2; k++)); do
@@ -207,17 +209,27 @@ n1=$(grep -c '#case' part1.inc) # 901
 n2=$(grep -c '#case' part2.inc) # 601
 total=$((n1 - 1 + n2))
 cat > long.pov <<POV
-#if (frame_number < $n1 - 1)
-  #declare HERMITE_FRAME = frame_number;
-  #include "part1.inc"
-#else
-  #declare HERMITE_FRAME = frame_number - ($n1 - 1);
-  #include "part2.inc"
+#macro Path_At(F) // the position of frame F of the whole path
+  #if (F < N1 - 1)
+    #declare HERMITE_FRAME = F;
+    #include "part1.inc"
+  #else
+    #declare HERMITE_FRAME = F - (N1 - 1);
+    #include "part2.inc"
+  #end
+  HERMITE_VEC
 #end
-$(fdebug S HERMITE_VEC)
+#declare Here = Path_At(frame_number);
+#if (frame_number < N - 1)
+  #declare Heading = Path_At(frame_number + 1) - Here;
+#else
+  #declare Heading = Here - Path_At(frame_number - 1);
+#end
+$(fdebug S Here)
+$(fdebug D Heading)
 POV
 expect "a part of nine segments" 901 "$n1"
-out=$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((n1 - 3))" "+EF$((n1 + 1))")
+out=$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((n1 - 3))" "+EF$((n1 + 1))" "Declare=N1=$n1" "Declare=N=$total")
 expect "part 1, its last frame shown" "$(vec part1.inc $((n1 - 2)))" "$(seen "$out" "S$((n1 - 2))")"
 expect "the hand-over frame" "54.000000,0.000000,0.000000" "$(seen "$out" "S$((n1 - 1))")"
 expect "part 2, its second frame" "$(vec part2.inc 1)" "$(seen "$out" "S$n1")"
@@ -226,7 +238,13 @@ for ((k = n1 - 3; k <= n1; k++)); do
   awk -v s="$step" 'BEGIN { exit !(s > 0.05998 && s < 0.06002) }' ||
     { echo "long path: the step from frame $k is $step, not 0.06"; failed=1; }
 done
-expect "the last frame" "$(vec part2.inc $((n2 - 1)))" "$(seen "$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((total - 1))" "+EF$((total - 1))")" "S$((total - 1))")"
+# The heading across the hand-over, and on the last frame, one back.
+for ((k = n1 - 3; k <= n1; k++)); do
+  close "long path: the heading on frame $k" "0.060000,0.000000,0.000000" "$(seen "$out" "D$k")" 0.00002
+done
+out=$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((total - 1))" "+EF$((total - 1))" "Declare=N1=$n1" "Declare=N=$total")
+expect "the last frame" "$(vec part2.inc $((n2 - 1)))" "$(seen "$out" "S$((total - 1))")"
+close "long path: the heading on the last frame" "0.060000,0.000000,0.000000" "$(seen "$out" "D$((total - 1))")" 0.00002
 
 # A stop that brakes evenly, a hold, and an even start from rest round a
 # corner, read frame by frame in one parse: segments of 10 steps at 0.4 a
