@@ -4,8 +4,6 @@
 // each system does.
 #include "console.h"
 
-#include <cstdio>
-#include <cstring>
 #include <cwchar>
 
 TypedSpan Typed_Span(const wchar_t *Line, size_t Len)
@@ -43,20 +41,4 @@ const wchar_t *After_Program_Name(const wchar_t *CommandLine)
 bool Must_Wait(unsigned long ConsoleProcesses, bool InputIsConsole, bool UnderWine)
 {
     return ConsoleProcesses == 1 && InputIsConsole && !UnderWine;
-}
-
-bool Answer_Standard_Option(int argc, char **argv, const char *Usage, const char *Version,
-                            int &Status)
-{
-    if (argc != 2)
-        return false;
-    const char *Arg = argv[1];
-    const char *Text = strcmp(Arg, "--help") == 0 || strcmp(Arg, "-h") == 0 ? Usage
-                       : strcmp(Arg, "--version") == 0                      ? Version
-                                                                            : nullptr;
-    if (Text == nullptr)
-        return false;
-    fputs(Text, stdout);
-    Status = fflush(stdout) == 0 ? 1 : 0;
-    return true;
 }
