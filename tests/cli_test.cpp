@@ -378,13 +378,15 @@ TEST_F(CliTest, PromptIsVisibleBeforeTheAnswer)
     EXPECT_EQ(Slurp(At("path.inc")), Fixture("two_points.inc"));
 }
 
-// An include file this tool wrote before (an earlier version, cut short),
-// which a run may replace and a failed run must empty so that no scene
-// renders a stale path.
-const char OlderInclude[] = "// Tragora 1.1 - HERMITE_X,Y,Z\n// Echoing 2 Control Points\n"
-                            "// 0.000000 0.000000 0.000000   1.000000 0.000000 0.000000   3\n"
-                            "// 1.000000 0.000000 0.000000   0.000000 0.000000 0.000000   9\n"
-                            "\n#switch(HERMITE_FRAME)\n    #case (0)\n        #declare HERMITE_X";
+// An include file this tool wrote before, cut off inside its first frame,
+// which a run may replace and a failed run must not leave for a scene to
+// render a stale path from.
+const char OlderInclude[] =
+    "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)\n"
+    "// Echoing 2 Control Points\n"
+    "// 0.000000 0.000000 0.000000   1.000000 0.000000 0.000000   3\n"
+    "// 1.000000 0.000000 0.000000   0.000000 0.000000 0.000000   9\n"
+    "\n#switch(HERMITE_FRAME)\n    #case (0)\n        #declare HERMITE_VEC = <0.0000";
 
 // Control-point files that are refused: status 0, one line on stderr, an
 // emptied include file and the control points untouched.
@@ -490,7 +492,13 @@ TEST_F(CliTest, WhatMayBeWrittenOver)
         {"good", "#declare HERMITE_FRAME = frame_number;\n#include \"out.inc\"\n", "="},
         {"good", "// Tragora notes: the camera moves left\n", "="},
         {"good", "// Tragora 1.2\n#declare Ball = 1;\n", "="},
-        {"good", "// Tragor", "="},
+        {"good", "// Tragor", "include"}, // the header cut off
+        // Begins as one, but no run of this tool wrote it.
+        {"good", "// path\n#switch(HERMITE_FRAME)\n0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", "="},
+        {"good", "// cuts\n#switch(HERMITE_FRAME)\n    #case (0)\n        #declare Cut = 1;\n", "="},
+        {"good", Include + "#declare Ball = 1;\n", "="},
+        {"good", Include.substr(0, Include.find("    #case (1)")) + "// my edit\n" +
+                     Include.substr(Include.find("    #case (1)")), "="},
         {"good", std::string("\0\0\0", 3), "="},
         {"bad", "-", "-"},
         {"bad", "", ""},
@@ -499,6 +507,18 @@ TEST_F(CliTest, WhatMayBeWrittenOver)
         {"bad", "notes I wrote\n", "="},
         {"bad", "// Tragora notes\n", "="},
     };
+    // A long include file (100 KB) edited by hand near its end.
+    Spit(At("in.txt"), Fixture("limits_1000.txt"));
+    ASSERT_EQ(Tragora("in.txt long.inc").Status, 1);
+    std::string Long = Slurp(At("long.inc"));
+    std::string Edited = Long;
+    Edited.replace(Edited.find("    #case (990)"), 0, "// my edit\n");
+    Spit(At("out.inc"), Edited);
+    Outcome Late = Tragora("in.txt out.inc");
+    EXPECT_EQ(Late.Err, Refused);
+    EXPECT_EQ(Slurp(At("out.inc")), Edited);
+    unlink(At("long.inc").c_str());
+
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::Message() << c.Input << " over "
                                         << testing::PrintToString(c.Before.substr(0, 30)));

@@ -1,5 +1,7 @@
 #include "output/writer.h"
 
+#include "system/outfile.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -141,49 +143,182 @@ TEST_F(WriterTest, EchoKeepsFieldOrderAndRawFrameCounts)
               "#end // switch HERMITE_FRAME\n");
 }
 
-// What counts as an include file of this tool, which a run may write over:
-// the structure (comment lines, then the switch), not the first words.
-TEST_F(WriterTest, IncludeFilesAreKnownByTheirStructure)
+// The file as Windows writes it, with CR LF line ends.
+std::string Crlf(const std::string &Text)
 {
-    Points({Ctrl({0, 0, 0}, {1, 0, 0}, 3), Ctrl({1, 0, 0}, {0, 0, 0}, 9)});
-    VPoints[0] = EndPointRecTyp(0, 0, 0);
-    Start_Output();
-    Write_Output(VPoints[0], 0);
-    End_Output();
-    std::string Written_Now = Written();
-    std::string Crlf;
-    for (char c : Written_Now)
-        Crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    size_t Switch = Written_Now.find("#switch");
+    std::string Out;
+    for (char c : Text)
+        Out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return Out;
+}
+
+// Text with the first occurrence of From replaced by To.
+std::string Edit(std::string Text, const std::string &From, const std::string &To)
+{
+    size_t At = Text.find(From);
+    EXPECT_NE(At, std::string::npos) << From;
+    return At == std::string::npos ? Text : Text.replace(At, From.size(), To);
+}
+
+// Everything Write_Failed_Include writes for Message.
+std::string Failed_Include(const char *Message)
+{
+    std::string Name;
+    FILE *f;
+    Open_Scratch(f, Name, "failed");
+    if (f == nullptr)
+        return "";
+    Write_Failed_Include(f, Message);
+    fflush(f);
+    rewind(f);
+    std::string Text;
+    for (int c; (c = getc(f)) != EOF;)
+        Text += static_cast<char>(c);
+    Close_Scratch(f, Name);
+    return Text;
+}
+
+// What a run may write over: a file this tool could have written, whole or
+// cut off anywhere, and nothing else.
+class IncludeGrammarTest : public WriterTest {
+protected:
+    std::string Whole; // a whole include file of three frames
+
+    void SetUp() override
+    {
+        WriterTest::SetUp();
+        Points({Ctrl({0, 0, 0}, {1, 0, 0}, 3), Ctrl({1, 0, 0}, {0, -2.5f, 0}, 9)});
+        Start_Output();
+        Write_Output(EndPointRecTyp(0, 0, 0), 0);
+        Write_Output(EndPointRecTyp(0.625f, -1e20f, 0), 1);
+        Write_Output(EndPointRecTyp(1, 0, -7), 2);
+        End_Output();
+        Whole = Written();
+    }
+
+    // Every prefix of Text that is not empty is an include file.
+    void Expect_Every_Prefix(const std::string &Text)
+    {
+        for (size_t n = 1; n <= Text.size(); n++)
+            ASSERT_TRUE(Is_Include(Text.data(), n))
+                << "cut at " << n << ": " << testing::PrintToString(Text.substr(0, n));
+    }
+
+    // Whole with the motion lines in each case, as --motion writes them.
+    std::string With_Motion(const std::string &Text)
+    {
+        std::string Out, Line;
+        for (size_t At = 0; At < Text.size();) {
+            size_t End = Text.find('\n', At);
+            Line = Text.substr(At, End + 1 - At);
+            At = End + 1;
+            if (Line == "        #break;\n")
+                Out += "        #declare HERMITE_VEL = <0.500000,-1.000000,0.000000>;\n"
+                       "        #declare HERMITE_DIR = <0.447214,-0.894427,0.000000>;\n"
+                       "        #declare HERMITE_DIST = 1.118034;\n";
+            Out += Line;
+        }
+        return Out;
+    }
+};
+
+TEST_F(IncludeGrammarTest, WhatTheWriterWritesWholeOrCutOff)
+{
+    std::string Failed = Failed_Include("Reading Input: line 3: \"a\\b\" is\tno \x1b[31mnumber");
+    EXPECT_EQ(Failed, std::string(HeaderLine) +
+                          "#error \"tragora: Reading Input: line 3: \\\"a\\\\b\\\" is\\\\x09no "
+                          "\\\\x1B[31mnumber\"\n");
+    std::string Mark = InPlaceMark;
+    Mark += std::string(sizeof HeaderLine - 1 - Mark.size() - 1, ' ') + "\n";
+    ASSERT_EQ(Mark.size(), sizeof HeaderLine - 1);
+    std::string Motion = With_Motion(Whole);
+    for (const std::string &Text :
+         {Whole, Crlf(Whole), Failed, Crlf(Failed), Motion, Crlf(Motion),
+          Mark + Whole.substr(Mark.size()), Mark + Failed.substr(Mark.size()),
+          Failed_Include("Writing Output: No space left on device")}) {
+        SCOPED_TRACE(testing::PrintToString(Text.substr(0, 120)));
+        Expect_Every_Prefix(Text);
+    }
+}
+
+TEST_F(IncludeGrammarTest, AnyDifferenceIsRefused)
+{
+    std::string Failed = Failed_Include("Reading Input: no control points");
+    std::string Motion = With_Motion(Whole);
+    std::string Cases1000;
+    for (int k = 0; k <= 1000; k++)
+        Cases1000 += "    #case (" + std::to_string(k) +
+                     ")\n        #declare HERMITE_VEC = <0.000000,0.000000,0.000000>;\n        "
+                     "#break;\n";
+    std::string Frames1001 = Whole.substr(0, Whole.find("    #case (0)")) + Cases1000 +
+                             Whole.substr(Whole.find("    #else"));
+    std::string Mark = std::string(InPlaceMark) + "\n";
+    const char *Case1 = "    #case (1)\n";
+    size_t Second = Whole.find(Case1);
     struct Case {
+        const char *Why;
         std::string Text;
-        bool Ours;
     } Cases[] = {
-        {Written_Now, true},
-        {Crlf, true}, // written on Windows
-        {Written_Now.substr(0, Switch + 22), true}, // cut short just after the switch
-        {Written_Now.substr(0, Switch + 30), true}, // cut short inside the frames
-        {"// Tragora 1.0\n// Echoing 1 Control Points\n#switch(HERMITE_FRAME)\n    #case (0)\n"
-         "        #declare HERMITE_X = 0.000000;\n",
-         true}, // an earlier version: other header, no empty line
-        {"//\n\n\n#switch(HERMITE_FRAME)", true},
-        {Written_Now.substr(0, Switch), false}, // cut before the switch: any note looks so
-        {Written_Now.substr(0, Switch + 21), false}, // the switch line itself cut
-        {"// Tragora notes for the next shot\n// camera moves left\n", false},
-        {"// Tragora 1.2 - now using HERMITE_VEC\n#declare Camera = 1;\n#switch(HERMITE_FRAME)\n",
-         false},
-        {"#switch(HERMITE_FRAME)\n    #case (0)\n", false}, // not without the header
-        {"0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", false},
-        {" // Tragora 1.2\n#switch(HERMITE_FRAME)\n", false},
-        {"// Tragora 1.2\n #switch(HERMITE_FRAME)\n", false},
-        {"// Tragora 1.2\n#switch(HERMITE_FRAME) // frames\n", false},
-        {"// Tragora 1.2\n#switch(HERMITE_FRAMES)\n", false},
-        {"\xef\xbb\xbf// Tragora 1.2\n#switch(HERMITE_FRAME)\n", false},
-        {"", false},
+        // Files that look like one at the start.
+        {"control points after a comment line",
+         "// path\n#switch(HERMITE_FRAME)\n0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n"},
+        {"scene cuts switched by hand", "// cuts\n\n#switch(HERMITE_FRAME)\n    #case (0)\n"
+                                        "        #declare Cut = 1;\n        #break;\n"},
+        {"a note", "// Tragora notes for the next shot\n// camera moves left\n"},
+        {"an older header",
+         "// Tragora 1.1 - HERMITE_X,Y,Z\n// Echoing 2 Control Points\n#switch(HERMITE_FRAME)\n"},
+        {"no header", Whole.substr(Whole.find("#switch"))},
+        {"a byte order mark", "\xef\xbb\xbf" + Whole},
+        {"blank before the header", " " + Whole},
+        // Hand edits in the middle.
+        {"a digit changed to a letter", Edit(Whole, "0.625000", "0.6250O0")},
+        {"a line added between the cases", Edit(Whole, Case1, "// moved\n" + std::string(Case1))},
+        {"a blank at a line end", Edit(Whole, "#break;\n", "#break; \n")},
+        {"a tab for the indent", Edit(Whole, "    #else", "\t#else")},
+        {"a case left out", Edit(Whole, Case1, "    #case (3)\n")},
+        {"cases out of order", Edit(Whole, "    #case (0)", "    #case (1)")},
+        {"a vector of two", Edit(Whole, "<1.000000,0.000000,-7.000000>", "<1.000000,0.000000>")},
+        {"seven decimals", Edit(Whole, "0.625000", "0.6250000")},
+        {"five decimals", Edit(Whole, "0.625000", "0.62500")},
+        {"a leading zero", Edit(Whole, "0.625000", "00.625000")},
+        {"a minus zero", Edit(Whole, "<0.000000,0.000000,0.000000>", "<-0.000000,0.000000,0.000000>")},
+        {"a plus sign", Edit(Whole, "0.625000", "+0.625000")},
+        {"an echo line more than counted", Edit(Whole, "Echoing 2", "Echoing 1")},
+        {"an echo line fewer than counted", Edit(Whole, "Echoing 2", "Echoing 3")},
+        {"no control points", Edit(Whole, "Echoing 2", "Echoing 0")},
+        {"a frame count beyond 16 bits", Edit(Whole, "   9\n", "   32768\n")},
+        {"a minus zero frame count", Edit(Whole, "   9\n", "   -0\n")},
+        {"a frame count left out", Edit(Whole, "   9\n", "   \n")},
+        {"no empty line before the switch", Edit(Whole, "\n\n#switch", "\n#switch")},
+        {"1001 frames", Frames1001},
+        {"another error message", Edit(Whole, "Invalid Hermite Frame", "No such frame")},
+        {"a line appended", Whole + "#declare Extra = 1;\n"},
+        {"an empty line appended", Whole + "\n"},
+        {"one line end CR LF, the others LF", Edit(Whole, "Points\n", "Points\r\n")},
+        {"a CR LF file with one LF", Edit(Crlf(Whole), "#break;\r\n", "#break;\n")},
+        {"a lone CR", Edit(Whole, "Points\n", "Points\r")},
+        // Motion lines as --motion writes them, and nothing else.
+        {"a motion line named as another",
+         Edit(Motion, "        #declare HERMITE_VEL", "        #declare HERMITE_VEC")},
+        {"motion lines in the first case only", With_Motion(Whole.substr(0, Second)) + Whole.substr(Second)},
+        {"motion lines from the second case on", Whole.substr(0, Second) + With_Motion(Whole.substr(Second))},
+        {"a motion line left out", Edit(Motion, "        #declare HERMITE_DIR = <0.447214,-0.894427,0.000000>;\n", "")},
+        {"a distance as a vector", Edit(Motion, "HERMITE_DIST = 1.118034;", "HERMITE_DIST = <1.118034>;")},
+        // The failed run's include.
+        {"a line after the message", Failed + "#declare HERMITE_VEC = <0,0,0>;\n"},
+        {"a raw control character in the message", Edit(Failed, "no control", "no\tcontrol")},
+        {"an unknown escape", Edit(Failed, "no control", "no\\n control")},
+        {"an unclosed message", Edit(Failed, "points\"\n", "points\n")},
+        {"another program's #error", Edit(Failed, "tragora: ", "povray: ")},
+        // The mark of a file written in place, only at the header's length.
+        {"the mark unpadded", Mark + Whole.substr(Whole.find("// Echoing"))},
+        {"the mark inside the file", Edit(Whole, "    #else\n", Mark)},
+        {"empty", ""},
     };
     for (const Case &c : Cases) {
-        SCOPED_TRACE(testing::PrintToString(c.Text.substr(0, 60)));
-        EXPECT_EQ(Is_Include(c.Text.data(), c.Text.size()), c.Ours);
+        SCOPED_TRACE(c.Why);
+        EXPECT_FALSE(Is_Include(c.Text.data(), c.Text.size()))
+            << testing::PrintToString(c.Text.substr(0, 200));
     }
 }
 

@@ -9,7 +9,10 @@
 #include "writer.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include "../system/outfile.h"
 
 namespace {
 
@@ -191,32 +194,297 @@ char *Put_Float(char *p, float v)
 
 } // namespace
 
-// Checks the file's lines from the start: while they are comment lines or
-// empty (an LF or CR LF end, the platform's text line end either way) the
-// switch may still follow.
+namespace {
+
+// A file's bytes read against the lines the writer produces.  Each step
+// matches, or finds a difference (Bad), or finds that the bytes have ended
+// (Cut): the file may have been cut off there, and every later step then
+// matches too.
+struct ScanRecTyp {
+    const char *Text;
+    size_t Len, At;
+    int Eol;  // the file's line end: 0 not yet seen, 1 LF, 2 CR LF
+    bool Cut; // the bytes ended before the grammar did
+    bool Bad; // a difference
+};
+
+// True while the scan goes on: no difference, and bytes left.
+bool Going(const ScanRecTyp &S) { return !S.Cut && !S.Bad; }
+
+// True when the bytes ahead agree with Text as far as both go: a line that
+// may begin there.
+bool Ahead(const ScanRecTyp &S, const char *Text, size_t n)
+{
+    size_t Rest = S.Len - S.At;
+    return memcmp(S.Text + S.At, Text, Rest < n ? Rest : n) == 0;
+}
+template <size_t N> bool Ahead(const ScanRecTyp &S, const char (&Text)[N])
+{
+    return Ahead(S, Text, N - 1);
+}
+
+// Matches n bytes of Text.
+void Match(ScanRecTyp &S, const char *Text, size_t n)
+{
+    if (!Going(S))
+        return;
+    size_t Rest = S.Len - S.At;
+    S.Bad = memcmp(S.Text + S.At, Text, Rest < n ? Rest : n) != 0;
+    S.Cut = !S.Bad && Rest < n;
+    S.At += Rest < n ? Rest : n;
+}
+template <size_t N> void Match(ScanRecTyp &S, const char (&Text)[N]) { Match(S, Text, N - 1); }
+
+// Matches a line end: the first one decides between LF and CR LF for all.
+void Match_Eol(ScanRecTyp &S)
+{
+    if (!Going(S))
+        return;
+    if (S.At == S.Len) {
+        S.Cut = true;
+        return;
+    }
+    if (S.Eol == 0)
+        S.Eol = S.Text[S.At] == '\r' ? 2 : 1;
+    if (S.Eol == 2)
+        Match(S, "\r\n");
+    else
+        Match(S, "\n");
+}
+
+// Matches the digits of a number, at most Max of them and no leading zero;
+// false when the bytes end inside it (it may go on) or it is no number.
+bool Match_Digits(ScanRecTyp &S, int Max, uint32_t *Value, bool *AllZero)
+{
+    *Value = 0;
+    *AllZero = true;
+    int n = 0;
+    while (S.At < S.Len && S.Text[S.At] >= '0' && S.Text[S.At] <= '9') {
+        if (n == Max || (n == 1 && *AllZero)) { // too long, or a leading zero
+            S.Bad = true;
+            return false;
+        }
+        uint32_t d = static_cast<uint32_t>(S.Text[S.At] - '0');
+        *AllZero = *AllZero && d == 0;
+        if (n < 9)
+            *Value = *Value * 10 + d;
+        S.At++;
+        n++;
+    }
+    S.Cut = S.At == S.Len;
+    S.Bad = !S.Cut && n == 0;
+    return Going(S);
+}
+
+// Matches a "-" if one is there; true when it was.
+bool Match_Sign(ScanRecTyp &S)
+{
+    S.Cut = S.At == S.Len;
+    bool Neg = Going(S) && S.Text[S.At] == '-';
+    S.At += Neg;
+    return Neg;
+}
+
+// Matches an integer from Min to Max as Put_Int writes it, and gives it (0
+// when the bytes end inside it).
+long Match_Int(ScanRecTyp &S, long Min, long Max)
+{
+    if (!Going(S))
+        return 0;
+    bool Neg = Match_Sign(S);
+    uint32_t v;
+    bool Zero;
+    if (!Going(S) || !Match_Digits(S, 5, &v, &Zero))
+        return 0;
+    long Value = Neg ? -static_cast<long>(v) : static_cast<long>(v);
+    S.Bad = (Neg && Zero) || Value < Min || Value > Max;
+    return Value;
+}
+
+// Matches a number as Put_Float writes it: a sign only on a value that is
+// not zero, up to 39 whole digits, the point and six decimals.
+void Match_Float(ScanRecTyp &S)
+{
+    if (!Going(S))
+        return;
+    bool Neg = Match_Sign(S);
+    uint32_t v; // only its first digits: the rest are not needed
+    bool WholeZero;
+    if (!Going(S) || !Match_Digits(S, 39, &v, &WholeZero))
+        return;
+    Match(S, ".");
+    size_t Start = S.At;
+    while (Going(S) && S.At - Start < 6) {
+        S.Cut = S.At == S.Len;
+        S.Bad = !S.Cut && (S.Text[S.At] < '0' || S.Text[S.At] > '9');
+        S.At += Going(S);
+    }
+    bool FracZero = memcmp(S.Text + Start, "000000", S.At - Start) == 0;
+    S.Bad = S.Bad || (Going(S) && Neg && WholeZero && FracZero);
+}
+
+// Matches "<x,y,z>;" as a vector is declared.
+void Match_Vector(ScanRecTyp &S)
+{
+    Match(S, "<");
+    Match_Float(S);
+    Match(S, ",");
+    Match_Float(S);
+    Match(S, ",");
+    Match_Float(S);
+    Match(S, ">;");
+}
+
+// Matches the rest of the failed run's #error line: the message as
+// Write_Pov_String writes it, its closing quote and the line end.
+void Match_Message(ScanRecTyp &S)
+{
+    for (size_t n = 0; Going(S); n++) {
+        if (S.At == S.Len) {
+            S.Cut = true;
+            return;
+        }
+        unsigned char c = static_cast<unsigned char>(S.Text[S.At++]);
+        if (c == '"')
+            break;
+        if (c == '\\') { // only the two escapes written
+            S.Cut = S.At == S.Len;
+            S.Bad = !S.Cut && S.Text[S.At] != '\\' && S.Text[S.At] != '"';
+            S.At += Going(S);
+        }
+        S.Bad = S.Bad || c < 0x20 || c == 0x7F || n == 4 * MaxFail;
+    }
+    Match_Eol(S);
+}
+
+// The lines each case declares after HERMITE_VEC when the motion is written
+// (tragora --motion), in this order: a vector, or one number.
+struct MotionLineRecTyp {
+    const char *Start;
+    size_t Len;
+    bool Vector;
+};
+#define MOTION_LINE(Text, Vector) {Text, sizeof Text - 1, Vector}
+const MotionLineRecTyp MotionLines[] = {
+    MOTION_LINE("        #declare HERMITE_VEL = ", true),
+    MOTION_LINE("        #declare HERMITE_DIR = ", true),
+    MOTION_LINE("        #declare HERMITE_DIST = ", false),
+};
+#undef MOTION_LINE
+
+// Matches the cases, frame 0 on, and the closing lines.
+void Match_Cases(ScanRecTyp &S)
+{
+    int Motion = -1; // the cases declare the motion: not known yet, 0 or 1
+    for (int Frame = 0; Going(S) && Ahead(S, "    #case ("); Frame++) {
+        S.Bad = Frame == MaxPoints;
+        Match(S, "    #case (");
+        char Number[8];
+        char *End = Put_Int(Number, Frame);
+        Match(S, Number, static_cast<size_t>(End - Number));
+        Match(S, ")");
+        Match_Eol(S);
+        Match(S, "        #declare HERMITE_VEC = ");
+        Match_Vector(S);
+        Match_Eol(S);
+        if (Going(S) && Motion < 0)
+            Motion = Ahead(S, MotionLines[0].Start, MotionLines[0].Len);
+        for (const MotionLineRecTyp &m : MotionLines) {
+            if (Motion != 1)
+                break;
+            Match(S, m.Start, m.Len);
+            if (m.Vector)
+                Match_Vector(S);
+            else {
+                Match_Float(S);
+                Match(S, ";");
+            }
+            Match_Eol(S);
+        }
+        Match(S, "        #break;");
+        Match_Eol(S);
+    }
+    Match(S, "    #else");
+    Match_Eol(S);
+    Match(S, "        #error \"Invalid Hermite Frame\"");
+    Match_Eol(S);
+    Match(S, "#end // switch HERMITE_FRAME");
+    Match_Eol(S);
+}
+
+// Matches the echo of the control points, the empty line and the switch.
+void Match_Echo(ScanRecTyp &S)
+{
+    Match(S, "// Echoing ");
+    long Count = Match_Int(S, 1, MaxCtrl);
+    Match(S, " Control Points");
+    Match_Eol(S);
+    for (long k = 0; k < Count; k++) {
+        Match(S, "// ");
+        for (int Group = 0; Group < 2; Group++) {
+            Match_Float(S);
+            Match(S, " ");
+            Match_Float(S);
+            Match(S, " ");
+            Match_Float(S);
+            Match(S, "   ");
+        }
+        Match_Int(S, INT16_MIN, INT16_MAX);
+        Match_Eol(S);
+    }
+    Match_Eol(S);
+    Match(S, SwitchLine);
+    Match_Eol(S);
+}
+
+} // namespace
+
 bool Is_Include(const char *Start, size_t Len)
 {
-    static_assert(HeaderLine[0] == CommentStart[0] && HeaderLine[1] == CommentStart[1],
-                  "the header is one of the comment lines");
-    const size_t CommentLen = sizeof CommentStart - 1, SwitchLen = sizeof SwitchLine - 1;
-    size_t At = 0;
-    bool Commented = false; // a comment line has been seen
-    while (At < Len) {
-        const char *Line = Start + At;
-        size_t Rest = Len - At;
-        const char *End = static_cast<const char *>(memchr(Line, '\n', Rest));
-        size_t LineLen = End != nullptr ? static_cast<size_t>(End - Line) : Rest;
-        if (LineLen > 0 && Line[LineLen - 1] == '\r')
-            LineLen--;
-        if (LineLen >= CommentLen && memcmp(Line, CommentStart, CommentLen) == 0)
-            Commented = true;
-        else if (LineLen != 0)
-            return Commented && LineLen == SwitchLen && memcmp(Line, SwitchLine, SwitchLen) == 0;
-        if (End == nullptr)
-            return false; // the switch line is not among the bytes read
-        At += static_cast<size_t>(End - Line) + 1;
+    if (Len == 0)
+        return false;
+    ScanRecTyp S = {Start, Len, 0, 0, false, false};
+    const size_t HeaderLen = sizeof HeaderLine - 2; // without its line end
+    if (Ahead(S, InPlaceMark)) { // written in place, the header still to come
+        Match(S, InPlaceMark);
+        for (size_t n = sizeof InPlaceMark - 1; n < HeaderLen; n++)
+            Match(S, " ");
+    } else
+        Match(S, HeaderLine, HeaderLen);
+    Match_Eol(S);
+    if (Going(S) && Ahead(S, FailedLine)) {
+        Match(S, FailedLine);
+        Match_Message(S);
+    } else {
+        Match_Echo(S);
+        Match_Cases(S);
     }
-    return false;
+    return !S.Bad && (S.Cut || S.At == S.Len);
+}
+
+bool Write_Pov_String(FILE *Out, const char *Text)
+{
+    bool Ok = putc('"', Out) != EOF;
+    for (const char *p = Text; *p != '\0' && Ok; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\')
+            Ok = putc('\\', Out) != EOF && putc(c, Out) != EOF;
+        else if (c < 0x20 || c == 0x7F)
+            Ok = fprintf(Out, "\\\\x%02X", c) > 0;
+        else
+            Ok = putc(c, Out) != EOF;
+    }
+    return Ok && putc('"', Out) != EOF;
+}
+
+void Write_Failed_Include(FILE *Out, const char *Message)
+{
+    fputs(HeaderLine, Out);
+    fputs("#error ", Out);
+    char Text[MaxFail + 16];
+    snprintf(Text, sizeof Text, "tragora: %s", Message);
+    Write_Pov_String(Out, Text);
+    putc('\n', Out);
 }
 
 int Format_Float(float v, char (&Text)[MaxNumber])

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "../core/records.h"
 
@@ -17,19 +18,36 @@ const int MaxNumber = 48;
 // on a value that rounds to zero.  Gives the length.
 int Format_Float(float v, char (&Text)[MaxNumber]);
 
-// The lines that make an include file, written by Start_Output and looked
-// for by Is_Include: comment lines (the header, the echo of the control
-// points), an empty line, and the switch on the frame number.
+// The lines that begin an include file (Start_Output writes them, Is_Include
+// looks for them): the header, the start of every comment line, and the
+// switch on the frame number.
 constexpr char CommentStart[] = "//";
 constexpr char HeaderLine[] =
     "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)\n";
 constexpr char SwitchLine[] = "#switch(HERMITE_FRAME)";
 
+// The start of the one line after the header in the include left by a failed
+// run: an #error directive that stops the render with the run's message.
+constexpr char FailedLine[] = "#error \"tragora: ";
+
 // True when Start, the first Len bytes of a file (all of it when shorter than
-// it is read), is an include file of this tool, of this or any earlier
-// version, whole or cut short: comment lines, perhaps empty lines, and then
-// the switch line.  An empty file is not one.
+// it is read), is a file this tool could have written, whole or cut short:
+// read line by line against what the writer produces (the header, the echo,
+// the switch, the cases in order, the closing lines; or the header and the
+// failed run's #error line; the header may be the mark of a file still being
+// written in place), up to the first difference, with LF or CR LF line ends.
+// An empty file is not one.
 bool Is_Include(const char *Start, size_t Len);
+
+// Writes the include that a failed run leaves in place of an include file:
+// the header and one #error line that stops the render with "tragora: " and
+// Message, the run's one-line failure.
+void Write_Failed_Include(FILE *Out, const char *Message);
+
+// Writes Text to Out as a POV-Ray string in double quotes, readable as Text
+// whatever it holds: a quote and a backslash escaped, a control character
+// as the four characters \xHH.  False when a write fails.
+bool Write_Pov_String(FILE *Out, const char *Text);
 
 // Writes the header, the control-point echo and the #switch line.
 void Start_Output();

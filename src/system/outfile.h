@@ -25,9 +25,17 @@
 // about an empty file, which always may.
 typedef bool (*OwnFileTest)(const char *Start, size_t Len);
 
-// How much of an existing file the test is given: more than the comment
-// header of the largest include file.
-const size_t OutProbeSize = 1 << 16;
+// How much of an existing file the test is given: more than the largest
+// include file (1000 frames with their motion lines are under 700 KB), so
+// that the whole of one is read.
+const size_t OutProbeSize = 1 << 20;
+
+// The first line of a file while it is written in place, padded with blanks
+// to the length of the line it stands for, which is written last: a file
+// cut off meanwhile (a power cut, SIGKILL) stops a render with this message
+// instead of passing for a whole file.  A recogniser of the program's own
+// files accepts it in place of its first line.
+constexpr char InPlaceMark[] = "#error \"tragora: being written, or cut off while written\"";
 
 // Opens the output file Name (kept until the run ends) by the rules above.
 // Kind names what Is_Ours recognises, for the refusal of any other file:
