@@ -417,10 +417,10 @@ TEST_F(CliTest, BadInputsAreRefused)
          "Reading Input: line 1: position x of control point 1 is not a number: \"0x1p3\""},
         {"\xff\xfe" "0\0", "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
         {"0 0 0 1 0 0 3\n1 0 0 0", "Reading Input: line 2: control point 2 has only 4 of 7 numbers"},
-        // A number missing on one line and one too many on the next.
-        {"0 0 0 1 0 0 3\n1 0 0 1 0 3\n2 0 0 1 0 0 3 3\n3 0 0 0 0 0 3\n",
-         "Reading Input: line 2 holds 6 numbers, out of step with control point 1 (all 7 on one "
-         "line); look for a missing or an extra number"},
+        // A number missing on line 1 shows only at the end; the message names both.
+        {"0 0 0 1 0 3\n1 0 0 1 0 0 3\n2 0 0 1 0 0 3\n3 0 0 0 0 0 3\n",
+         "Reading Input: line 4: control point 4 has only 6 of 7 numbers; line 1 holds 6 numbers "
+         "where the other lines hold 7"},
         {HundredAndOne, "Reading Input: line 101: more than 100 control points"},
         {"0 0 0 1 0 0 40000\n1 0 0 0 0 0 3\n",
          "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
@@ -444,7 +444,7 @@ TEST_F(CliTest, BadInputsAreRefused)
          "Generating Path: line 1: control point 1 has frame count 1; the last segment needs at "
          "least 2"},
         {Positions1001, "Generating Path: the control points ask for 1001 positions; at most 1000 fit"},
-        {"0 0 0 1 0 0 3\n0 0 3e38 0 0 3e38 3\n0 0 3e38 0 0 -3e38 3\n",
+        {"0 0 0 1 0 0 3\n0 0 3e38\n0 0 3e38 3\n0 0 3e38 0 0 -3e38 3\n",
          "Generating Path: line 2: a position between control points 2 and 3 is beyond the range "
          "of a float"},
     };

@@ -35,74 +35,143 @@ TEST_F(ReaderTest, ThreeRecordsOnThreeLines)
         EXPECT_EQ(CPoints[k].Frames, 10);
 }
 
-// Layouts of two control points.  Those whose line breaks inside a control
-// point (not before it) fall where control point 1 has them, comments
-// anywhere, read as the same two records; the others are refused at the line
-// that goes out of step, with the number of words it holds.
-TEST_F(ReaderTest, LayoutsInStepReadAndOthersAreRefused)
+// Layouts of the numbers 1, 2, 3 ... that must read as the same control
+// points as one point a line would: white space of any kind, line ends of
+// any platform, comments anywhere, and line breaks anywhere, regular or not.
+TEST_F(ReaderTest, EveryLayoutReadsAsOnePointALine)
 {
-    const char *const Reads = nullptr;
-    const char *const OneLine = ", out of step with control point 1 (all 7 on one line); look "
-                                "for a missing or an extra number";
-    const char *const Split331 = ", out of step with control point 1 (lines of 3, 3 and 1 "
-                                 "numbers); look for a missing or an extra number";
     struct Case {
         const char *Text;
-        const char *Line;  // Reads, or the start of the message
-        const char *Rest;  // the rest of the message
+        int Points;
     } Cases[] = {
-        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n", Reads, ""},
-        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14\n", Reads, ""},
-        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14", Reads, ""},
-        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n\n\n  \t\n", Reads, ""},
-        {"1\t2\v3\f4 5 6 7\n8 9 10 11 12 13 14\n", Reads, ""},
-        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n", Reads, ""},
-        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n\x1a", Reads, ""},
-        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\x1a garbage after the end", Reads, ""},
-        {"1 2 3 4 5 6 7\r8 9 10 11 12 13 14\r", Reads, ""},
-        {("\xef\xbb\xbf" "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n"), Reads, ""}, // UTF-8 BOM
-        // A regular split, one number a line, and blank lines anywhere.
-        {"1 2 3\n4 5 6\n7\n8 9 10\n11 12 13\n14\n", Reads, ""},
-        {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n", Reads, ""},
-        {"\n\n1 2 3 4 5 6\n\n7\n\n\n8 9 10 11 12 13\n14", Reads, ""},
-        {"1 2 3\n\n\n4 5 6 7\n8 9 10\n11 12 13 14\n", Reads, ""},
-        // The next point may begin on the line where one ends.
-        {"1 2 3\n4 5 6\n7 8 9 10\n11 12 13\n14\n", Reads, ""},
+        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n", 2},
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14\n", 2},
+        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14", 2},
+        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n\n\n  \t\n", 2},
+        {"1\t2\v3\f4 5 6 7\n8 9 10 11 12 13 14\n", 2},
+        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n", 2},
+        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n\x1a", 2},
+        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\x1a garbage after the end", 2},
+        {"1 2 3 4 5 6 7\r8 9 10 11 12 13 14\r", 2},
+        {("\xef\xbb\xbf" "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n"), 2}, // UTF-8 BOM
+        // Regular splits, one number a line, and blank lines anywhere.
+        {"1 2 3\n4 5 6\n7\n8 9 10\n11 12 13\n14\n", 2},
+        {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n", 2},
+        {"\n\n1 2 3 4 5 6\n\n7\n\n\n8 9 10 11 12 13\n14", 2},
+        {"1 2 3\n\n\n4 5 6 7\n8 9 10\n11 12 13 14\n", 2},
+        {"1 2 3\n4 5 6\n7 8 9 10\n11 12 13\n14\n", 2},
+        // Irregular: each point split its own way, a point ending inside a
+        // line, numbers wrapped at a fixed width as scripts and fmt write them,
+        // a first point split by a comment and two points on one line.
+        {"\n\n1\n2\n3\n4 5\n6 7 8 9\n10 11 12\n13\n14\n", 2},
+        {"1 2 3 4 5 6 7\n8 9 10 11 12 13\n14\n", 2},
+        {"1 2 3 4 5 6 7 8\n9 10 11 12 13 14\n", 2},
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13\n14\n", 2},
+        {"1 2 3 4 5 6\n7\n8 9 10 11 12 13 14\n", 2},
+        {"1 2 3\n4 5 6\n7\n8 9 10 11 12 # and a comment\n13\n14\n", 2},
+        {"1 2 3\n4 5 6\n7\n8 9\n10 11 12\n13\n14\n", 2},
+        {"1 2 3\n4 5 6\n7\n8\n9 10 11 12 13 14\n", 2},
+        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13\r\n14 15 16 17 18 19 20 21\r\n", 3},
+        {"1 2 3 4 5 6 7 8 9\n10 11 12 13 14 15\n16 17 18 19 20 21\n", 3},
+        {"1 2 3 4 5\n6 7 8 9 10\n11 12 13 14 15\n16 17 18 19 20\n21\n", 3},
+        {"1 2 3 # the start\n4 5 6 7\n8 9 10 11 12 13 14\n15 16 17 18 19 20 21\n", 3},
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14\n15 16 17 18 19 20 21\n", 3},
         // Comments: from '#' or "//" where a number could begin to the line
         // end (LF, CR LF or CR), on lines of their own or inside a point.
-        {"# x y z  dx dy dz  frames\n1 2 3 4 5 6 7 # start\n8 9 10 11 12 13 14 // end\n", Reads,
-         ""},
-        {"// 2 points\r\n1 2 3 4 5 6 7 #\r\n8 9 10 11 12 13 14\t//\r\n", Reads, ""},
-        {"1 2 3 4 5 6 7 # a lone CR ends a comment\r8 9 10 11 12 13 14\r", Reads, ""},
-        {"1 2 3 # position\n4 5 6 # tangent\n7 # frames\n8 9 10 #\n11 12 13\n14 # end", Reads, ""},
-        {"1 2 3\n# the tangent:\n4 5 6 7\n8 9 10\n// the tangent:\n11 12 13 14\n", Reads, ""},
-        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14 # 15 16 \x1a 17\n18 19", Reads, ""}, // Ctrl-Z ends all
+        {"# x y z  dx dy dz  frames\n1 2 3 4 5 6 7 # start\n8 9 10 11 12 13 14 // end\n", 2},
+        {"// 2 points\r\n1 2 3 4 5 6 7 #\r\n8 9 10 11 12 13 14\t//\r\n", 2},
+        {"1 2 3 4 5 6 7 # a lone CR ends a comment\r8 9 10 11 12 13 14\r", 2},
+        {"1 2 3 # position\n4 5 6 # tangent\n7 # frames\n8 9 10 #\n11 12 13\n14 # end", 2},
+        {"1 2 3\n# the tangent:\n4 5 6 7\n8 9 10\n// the tangent:\n11 12 13 14\n", 2},
+        {"1 2 3 4 5 6 7\n8 9 10 11 12 13 14 # 15 16 \x1a 17\n18 19", 2}, // Ctrl-Z ends all
         {"\xef\xbb\xbf# a comment right after the byte order mark\n"
          "1 2 3 4 5 6 7\n8 9 10 11 12 13 14\n",
-         Reads, ""},
-        // A line short of a number or holding one too many, in either
-        // control point, in the middle of a split, or before the file ends.
-        {"1 2 3 4 5 6 7\n8 9 10 11 12 13\n14\n", "Reading Input: line 2 holds 6 numbers", OneLine},
-        {"1 2 3 4 5 6 7\r\n8 9 10 11 12 13\r\n14 15 16 17 18 19 20 21\r\n",
-         "Reading Input: line 2 holds 6 numbers", OneLine},
-        {"1 2 3 4 5 6 7 8\n9 10 11 12 13 14\n", "Reading Input: line 1 holds 8 numbers", OneLine},
+         2},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.Text)));
+        Reset_Tables();
+        ASSERT_NO_FATAL_FAILURE(ReadOk(c.Text));
+        TearDown();
+        ASSERT_EQ(CtrlCnt, c.Points);
+        for (int k = 0; k < c.Points; k++) {
+            const CtrlRecTyp &p = CPoints[k];
+            const float Got[] = {p.Vpt.x, p.Vpt.y, p.Vpt.z, p.DVpt.x, p.DVpt.y, p.DVpt.z,
+                                 static_cast<float>(p.Frames)};
+            for (int f = 0; f < 7; f++)
+                EXPECT_EQ(Got[f], 7 * k + f + 1) << "control point " << k + 1 << ", field " << f;
+        }
+    }
+}
+
+// A file refused for a number missing, one too many or a word that is no
+// number: the message names the first line that departs from the layout that
+// most control points share, where that line is not the one it names anyway.
+TEST_F(ReaderTest, RefusalsNameTheLineThatDepartsFromTheLayout)
+{
+    struct Case {
+        const char *Text;
+        const char *Message;
+    } Cases[] = {
+        // One point a line: line 1 short of a number is found only at the end.
+        {"1 2 3 4 5 6\n7 8 9 10 11 12 13\n14 15 16 17 18 19 20\n21 22 23 24 25 26 27\n",
+         "Reading Input: line 4: control point 4 has only 6 of 7 numbers; line 1 holds 6 numbers "
+         "where the other lines hold 7"},
+        {"0 0 0 1 0 0 3\n1 0 0 1 0 3\n2 0 0 1 0 0 3\n3 0 0 1.5 0 0 3\n",
+         "Reading Input: line 4: control point 4 has only 6 of 7 numbers; line 2 holds 6 numbers "
+         "where the other lines hold 7"},
         {"1 2 3 4 5 6 7 # a comment is no number\n8 9 10 11 12 13 14 15 # nor is this\n"
          "16 17 18 19 20 21 22\n",
-         "Reading Input: line 2 holds 8 numbers", OneLine},
-        {"1 2 3 4 5 6 7 8 9 10 11 12 13\n14\n", "Reading Input: line 1 holds 13 numbers", OneLine},
-        {"1 2 3 4 5 6 7\n8 9 10\n11 12", "Reading Input: line 2 holds 3 numbers", OneLine},
-        {"1 2 3\n4 5 6\n7\n8 9 10 11 12 # and a comment\n13\n14\n",
-         "Reading Input: line 4 holds 5 numbers", Split331},
-        {"1 2 3\n4 5 6\n7\n8 9\n10 11 12\n13\n14\n", "Reading Input: line 4 holds 2 numbers",
-         Split331},
-        {"1 2 3\n4 5 6\n7\n8\n9 10 11 12 13 14\n", "Reading Input: line 4 holds 1 number",
-         Split331},
-        {"1 2 3 4 5 6\n7\n8 9 10 11 12 13 14\n", "Reading Input: line 3 holds 7 numbers",
-         ", out of step with control point 1 (lines of 6 and 1 numbers); look for a missing or "
-         "an extra number"},
-        {"\n\n1\n2\n3\n4 5\n6 7 8 9\n10 11 12\n13\n14\n", "Reading Input: line 7 holds 4 numbers",
-         ", out of step with control point 1 (lines of 1, 1, 1, 2 and 2 numbers); look for a "
-         "missing or an extra number"},
+         "Reading Input: line 3: control point 4 has only 1 of 7 numbers; line 2 holds 8 numbers "
+         "where the other lines hold 7"},
+        // Lines of comments only are not counted; the line numbers are the file's.
+        {"# x y z dx dy dz frames\n0 0 0 1 0 0 3 # start\n\n1 0 0 1 0 0 # no count\n"
+         "2 0 0 1 0 0 3\n3 0 0 0 0 0 3\n",
+         "Reading Input: line 6: control point 4 has only 6 of 7 numbers; line 4 holds 6 numbers "
+         "where the other lines hold 7"},
+        // A number that misfits the field it moved into.
+        {"0 0 0 1 0 0\n3.5 0 0 1 0 0 3 # the words of comments\n1 0 0 1 0 0 3 # are not counted\n"
+         "2 0 0 1 0 0 3 // in the lines after\n",
+         "Reading Input: line 2: frame count of control point 1 (which begins on line 1) is not a "
+         "whole number: \"3.5\"; line 1 holds 6 numbers where the other lines hold 7"},
+        {"0 0 0 1 0 0 3\n1 0 0 1 0 0 0.5 3\n2 0 0 1 0 0 3\n",
+         "Reading Input: line 2: frame count of control point 2 is not a whole number: \"0.5\"; "
+         "line 2 holds 8 numbers where the other lines hold 7"},
+        {"0 0 0 1 0 0 3\n1 0 0 1 0 0 3\n2 0 0 1 0 3\n3.25 0 0 1 0 0 3\n4 0 0 1 0 0 3\n",
+         "Reading Input: line 4: frame count of control point 3 (which begins on line 3) is not a "
+         "whole number: \"3.25\"; line 3 holds 6 numbers where the other lines hold 7"},
+        // Other layouts: a split, two points a line, two a line then one.
+        {"1 2 3\n4 5 6\n7\n8 9 10\n11 12\n13\n15 16 17\n18 19 20\n21\n",
+         "Reading Input: line 7: control point 3 has only 6 of 7 numbers; line 5 holds 2 numbers "
+         "where the lines of the other control points hold 3, 3 and 1"},
+        {"1 2 3\n4 5 6\n7\n8 9 10\n11 12 13 14\n15\n16 17 18\n19 20 21\n22\n",
+         "Reading Input: line 9: control point 4 has only 1 of 7 numbers; line 5 holds 4 numbers "
+         "where the lines of the other control points hold 3, 3 and 1"},
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14\n15 16 17 18 19 20 21 22 23 24 25 26 27\n"
+         "28 29 30 31 32 33 34 35 36 37 38 39 40 41\n",
+         "Reading Input: line 3: control point 6 has only 6 of 7 numbers; line 2 holds 13 numbers "
+         "where the other lines hold 14"},
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14\n15 16 17 18 19 20 21\n22 23 24 25 26 27\n"
+         "28 29 30 31 32 33 34\n",
+         "Reading Input: line 4: control point 5 has only 6 of 7 numbers; line 3 holds 6 numbers "
+         "where the other lines hold 7"},
+        // The last point short of one number, on its own line or lines: the
+        // frame count it needs though no frame uses it.
+        {"0 0 0 1 0 0 3\n1 0 0 0 0 0\n",
+         "Reading Input: line 2: control point 2 has only 6 of 7 numbers; the last control point "
+         "needs a frame count too, though it goes unused"},
+        {"1 2 3\n4 5 6\n7\n8 9 10\n11 12 13\n",
+         "Reading Input: line 4: control point 2 has only 6 of 7 numbers; the last control point "
+         "needs a frame count too, though it goes unused"},
+        // No line departs, or none before the word refused: the message alone.
+        {"0 0 a # the start\n1 0 0 3\n1 0 0 1 0 0 3\n2 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position z of control point 1 is not a number: \"a\""},
+        {"0 0 0 # the start\n1 0 0 3\n1 0 0 1 0 0 3\n2 0 0 1 a 0 3\n",
+         "Reading Input: line 4: tangent y of control point 3 is not a number: \"a\""},
+        {"0 0 a 1 0 0 3\n1 0 0 1 0 3\n2 0 0 1 0 0 3\n",
+         "Reading Input: line 1: position z of control point 1 is not a number: \"a\""},
+        {"1 2 3 4 5\n6 7 8 9 10\n11 12 13 14 15\n16 17 18 19\n",
+         "Reading Input: line 3: control point 3 has only 5 of 7 numbers"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.Text)));
@@ -110,19 +179,8 @@ TEST_F(ReaderTest, LayoutsInStepReadAndOthersAreRefused)
         ASSERT_NO_FATAL_FAILURE(Input(c.Text));
         Read_Input();
         TearDown();
-        if (c.Line != Reads) {
-            EXPECT_STREQ(FailText, (std::string(c.Line) + c.Rest).c_str());
-            EXPECT_EQ(CtrlCnt, 0);
-            continue;
-        }
-        ASSERT_STREQ(FailText, "");
-        ASSERT_EQ(CtrlCnt, 2);
-        EXPECT_EQ(CPoints[0].Vpt.x, 1);
-        EXPECT_EQ(CPoints[0].DVpt.z, 6);
-        EXPECT_EQ(CPoints[0].Frames, 7);
-        EXPECT_EQ(CPoints[1].Vpt.x, 8);
-        EXPECT_EQ(CPoints[1].DVpt.z, 13);
-        EXPECT_EQ(CPoints[1].Frames, 14);
+        EXPECT_STREQ(FailText, c.Message);
+        EXPECT_EQ(CtrlCnt, 0);
     }
 }
 
@@ -282,7 +340,7 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {"0 0 0 1 0 0 3\n\r\n\r0 0 a 1 0 0 3\n",
          "Reading Input: line 4: position z of control point 2 is not a number: \"a\""},
         // Text encodings: UTF-8 with a byte order mark reads (see
-        // LayoutsInStepReadAndOthersAreRefused); UTF-16, with either byte order, cannot.
+        // EveryLayoutReadsAsOnePointALine); UTF-16, with either byte order, cannot.
         {std::string("\xff\xfe" "0\0 \0", 6),
          "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
         {std::string("\xfe\xff\0" "0\0 ", 6),
@@ -334,17 +392,17 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {"abcdefghijklmnopqrstuvwxy 0 0 1 0 0 3\n",
          "Reading Input: line 1: position x of control point 1 is not a number: "
          "\"abcdefghijklmnopqrstuvwxy\""},
-        // A number missing in the middle is caught on its line, before it
-        // shifts the ones after it (more in LayoutsInStepReadAndOthersAreRefused).
+        // A number missing in the middle shifts the ones after it; the line
+        // that lacks it is named too (more in RefusalsNameTheLineThat...).
         {"0 0 0 1 0 0 3\n1 0 0 1 0 3\n2.5 0 0 1 0 0 3\n",
-         "Reading Input: line 2 holds 6 numbers, out of step with control point 1 (all 7 on one "
-         "line); look for a missing or an extra number"},
-        // A control point split over lines as the first one is.
+         "Reading Input: line 3: frame count of control point 2 (which begins on line 2) is not "
+         "a whole number: \"2.5\"; line 2 holds 6 numbers where the other lines hold 7"},
+        // A control point over several lines.
         {"0 0 0 1 0 0\n3\n1 0 0 1 0 0\n2.5\n",
          "Reading Input: line 4: frame count of control point 2 (which begins on line 3) is not "
          "a whole number: \"2.5\""},
-        {"0 0\n0 1 0 0 3\n0 0\n0 0x1p3 0 3\n",
-         "Reading Input: line 4: tangent x of control point 2 (which begins on line 3) is not a "
+        {"0 0 0 1 0 0 3\n0 0\n0 0x1p3 0 3\n",
+         "Reading Input: line 3: tangent x of control point 2 (which begins on line 2) is not a "
          "number: \"0x1p3\""},
         {std::string("0 0 0 1 \0 0 3\n", 14),
          "Reading Input: line 1: tangent y of control point 1 is not a number: \"?\""},
@@ -376,12 +434,11 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
          "Reading Input: line 2: frame count of control point 2 is not a whole number: \"3/\""},
         {"0 0 0 1 0 0 3 # start\n0 0 0 1 0 # 0 3\n",
          "Reading Input: line 2: control point 2 has only 5 of 7 numbers"},
-        // The file ends inside a control point laid out as the first.
+        // The file ends inside a control point.
         {"0 0 0\n1 0 0 3\n0 0 0 \n 1 0 ",
          "Reading Input: line 3: control point 2 has only 5 of 7 numbers"},
         {"0 0 0 1 0 0 3\n0 0 0 \n 1 0 ",
-         "Reading Input: line 2 holds 3 numbers, out of step with control point 1 (all 7 on one "
-         "line); look for a missing or an extra number"},
+         "Reading Input: line 2: control point 2 has only 5 of 7 numbers"},
         {"0 0 0 1 0 0 3\n5 0 0\x1a 1 0 0 3\n",
          "Reading Input: line 2: control point 2 has only 3 of 7 numbers"},
         {HundredAndOne, "Reading Input: line 101: more than 100 control points"},

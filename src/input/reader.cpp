@@ -7,16 +7,19 @@
 // at the start (Windows Notepad writes one) is skipped.
 //
 // A '#' or "//" where a number could begin starts a comment that runs to the
-// end of its line, so that key points can be labelled.  The line breaks
-// inside a control point must fall at the same places for every point as for
-// the first: one point a line, several a line and a regular split such as
-// 3/3/1 all read, while a line short of a number, or holding one too many,
-// is refused where it is instead of shifting every number after it.
+// end of its line, so that key points can be labelled.  Where the lines
+// break does not matter: one point a line, several a line, a split such as
+// 3/3/1, numbers wrapped at a fixed width all read alike.  When a file is
+// refused for a missing number, one too many or a word that is no number,
+// the message also names the first line that departs from the layout most
+// control points share, as the place to look: a number missing on line 2
+// is only found where the numbers after it run out or misfit.
 #include "reader.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,15 @@ const char *const FieldName[FieldCnt] = {
 // page and disk block, takes a typical file in one read for little storage.
 const int InBufSize = 4096;
 
+// Lines with words that are kept for the layout hint: as many as the largest
+// file that reads can have, with one number a line, and one more.
+const int MaxWordLines = MaxCtrl * FieldCnt + 1;
+
+// After a refusal the rest of the file is read for its layout, up to this
+// many bytes: any control-point file fits many times over, a large file
+// given by mistake is not read to its end.
+const long MaxHintScan = 1L << 20;
+
 // Everything the reader keeps while it reads one file.  Read_Input starts
 // each file from a fresh record, so that nothing of an earlier file is left.
 struct ReaderRecTyp {
@@ -49,11 +61,11 @@ struct ReaderRecTyp {
     bool AtEnd;      // end of file, Ctrl-Z or a read error was met
     int ReadErrno;   // errno of a read error, 0 if none
     long RecordLine; // line on which the control point being read begins
-    long WordLine;    // line of the last word read, and how many words it has so far
-    int WordsOnLine;
-    long EndedLine;   // the line before WordLine that holds words, and their number
-    int EndedWords;
-    unsigned FirstBreaks; // bit f: field f of control point 1 begins on a later line than field f-1
+    // The lines that hold words, in order, and how many words each holds,
+    // as far as the table goes.
+    long WordLineNo[MaxWordLines];
+    int WordsOn[MaxWordLines];
+    int WordLineCnt;
 };
 ReaderRecTyp Rd;
 
@@ -143,13 +155,14 @@ bool Starts_Comment(int c)
 // Notes a word that begins on line Line, for the count of words per line.
 void Count_Word(long Line)
 {
-    if (Line != Rd.WordLine) {
-        Rd.EndedLine = Rd.WordLine;
-        Rd.EndedWords = Rd.WordsOnLine;
-        Rd.WordLine = Line;
-        Rd.WordsOnLine = 0;
+    int n = Rd.WordLineCnt;
+    if (n > 0 && Rd.WordLineNo[n - 1] == Line) {
+        Rd.WordsOn[n - 1]++;
+    } else if (n < MaxWordLines) {
+        Rd.WordLineNo[n] = Line;
+        Rd.WordsOn[n] = 1;
+        Rd.WordLineCnt++;
     }
-    Rd.WordsOnLine++;
 }
 
 // Reads the next white-space-delimited word into Token, passing over comments.
@@ -358,9 +371,174 @@ const char *Word_Hint()
     return "";
 }
 
+// Reads the rest of the file, up to MaxHintScan bytes, for the words on
+// each of its lines, as Read_Token would find them.
+void Count_Remaining_Words()
+{
+    enum { Between, InWord, InComment } At = Between;
+    for (long n = 0; n < MaxHintScan && Rd.WordLineCnt < MaxWordLines; n++) {
+        int c = Next_Byte();
+        if (c == EOF)
+            return;
+        if (At == InComment)
+            At = c == '\n' || c == '\r' ? Between : InComment;
+        else if (Is_Blank(c))
+            At = Between;
+        else if (At == Between && Starts_Comment(c))
+            At = InComment;
+        else if (At == Between) {
+            Count_Word(Rd.LineNo);
+            At = InWord;
+        }
+    }
+}
+
+// A layout: Len lines with words from index Start of the line table, which
+// hold one control point between them, or one line of whole control points.
+struct LayoutRecTyp {
+    int Start, Len;
+    int Points; // control points in the Len lines
+};
+
+// True when the lines from index i hold as many words each as those of L.
+bool Follows_Layout(const LayoutRecTyp &L, int i)
+{
+    if (i + L.Len > Rd.WordLineCnt)
+        return false;
+    for (int k = 0; k < L.Len; k++)
+        if (Rd.WordsOn[i + k] != Rd.WordsOn[L.Start + k])
+            return false;
+    return true;
+}
+
+// The layout of the lines from index i: one line of whole control points, or
+// as many lines as hold exactly one; Len 0 when they are neither.
+LayoutRecTyp Layout_At(int i)
+{
+    LayoutRecTyp L = {i, 0, 0};
+    if (Rd.WordsOn[i] % FieldCnt == 0) {
+        L.Len = 1;
+        L.Points = Rd.WordsOn[i] / FieldCnt;
+        return L;
+    }
+    int Sum = 0, j = i;
+    while (j < Rd.WordLineCnt && Sum < FieldCnt)
+        Sum += Rd.WordsOn[j++];
+    if (Sum == FieldCnt) {
+        L.Len = j - i;
+        L.Points = 1;
+    }
+    return L;
+}
+
+// The layout that most control points of the file share, counted where it
+// repeats without overlapping itself, and of two that cover as many the one
+// on more lines (one point a line, not two); Len 0 when none covers at least
+// half the lines with words, as in numbers wrapped at a fixed width.
+LayoutRecTyp Common_Layout()
+{
+    LayoutRecTyp Best = {0, 0, 0};
+    int BestPoints = 0, BestLines = 0;
+    for (int i = 0; i < Rd.WordLineCnt; i++) {
+        LayoutRecTyp L = Layout_At(i);
+        if (L.Len == 0)
+            continue;
+        int Times = 0;
+        for (int j = 0; j < Rd.WordLineCnt;) {
+            bool Here = Follows_Layout(L, j);
+            Times += Here ? 1 : 0;
+            j += Here ? L.Len : 1;
+        }
+        int Points = Times * L.Points, Lines = Times * L.Len;
+        if (Points > BestPoints || (Points == BestPoints && Lines > BestLines)) {
+            Best = L;
+            BestPoints = Times * L.Points;
+            BestLines = Times * L.Len;
+        }
+    }
+    if (2 * BestLines < Rd.WordLineCnt)
+        Best.Len = 0;
+    return Best;
+}
+
+// The index of the first line, up to line Last, that departs from layout L;
+// lines that hold whole control points in a layout of their own (a first
+// point split by a comment, two points on a line) do not depart when layout
+// L goes on after them, as it does not after numbers that only happen to
+// add up.  -1 when no line departs.
+int First_Departure(const LayoutRecTyp &L, long Last)
+{
+    int i = 0;
+    while (i < Rd.WordLineCnt) {
+        if (Follows_Layout(L, i)) {
+            i += L.Len;
+            continue;
+        }
+        LayoutRecTyp Own = Layout_At(i);
+        int Next = i + Own.Len;
+        if (Own.Len > 0 && (Next == Rd.WordLineCnt || Follows_Layout(L, Next))) {
+            i += Own.Len;
+            continue;
+        }
+        for (int k = 0; k < L.Len && i + k < Rd.WordLineCnt; k++)
+            if (Rd.WordsOn[i + k] != Rd.WordsOn[L.Start + k])
+                return Rd.WordLineNo[i + k] <= Last ? i + k : -1;
+        return -1; // the file ends in step
+    }
+    return -1;
+}
+
+// Room for the layout hint: its words and the longest numbers it can hold.
+const int MaxHint = 160;
+
+// Writes into Hint the pointer to the first line, up to line Last, that
+// departs from the layout most control points share ("; line 2 holds 6
+// numbers where the other lines hold 7"), or "" when none does; gives the
+// index of that line in the line table, or -1.
+int Layout_Hint(long Last, char (&Hint)[MaxHint])
+{
+    Hint[0] = '\0';
+    Count_Remaining_Words();
+    LayoutRecTyp L = Common_Layout();
+    int d = L.Len > 0 ? First_Departure(L, Last) : -1;
+    if (d < 0)
+        return -1;
+    int Words = Rd.WordsOn[d];
+    int n = snprintf(Hint, sizeof Hint, "; line %ld holds %d number%s where the ", Rd.WordLineNo[d],
+                     Words, Words == 1 ? "" : "s");
+    if (L.Len == 1) {
+        snprintf(Hint + n, sizeof Hint - n, "other lines hold %d", Rd.WordsOn[L.Start]);
+        return d;
+    }
+    n += snprintf(Hint + n, sizeof Hint - n, "lines of the other control points hold ");
+    for (int k = 0; k < L.Len; k++)
+        n += snprintf(Hint + n, sizeof Hint - n, "%d%s", Rd.WordsOn[L.Start + k],
+                      k + 2 < L.Len ? ", " : k + 1 < L.Len ? " and " : "");
+    return d;
+}
+
+// Refuses control point Point (from 1), inside which the file ends after f
+// of its numbers.  The message names the line where the point begins; a
+// line that departs before the end is named too.  Six numbers with no line
+// departing before the end: most likely the frame count of the last point
+// is missing, which the path does not use but the file must still give.
+void Short_Failure(int f, int Point)
+{
+    char Hint[MaxHint];
+    int d = Layout_Hint(LONG_MAX, Hint);
+    if (d < 0 || d == Rd.WordLineCnt - 1)
+        snprintf(Hint, sizeof Hint, "%s",
+                 f == FieldCnt - 1 ? "; the last control point needs a frame count too, though "
+                                     "it goes unused"
+                                   : "");
+    Set_Failure("Reading Input: line %ld: control point %d has only %d of %d numbers%s",
+                Rd.RecordLine, Point, f, FieldCnt, Hint);
+}
+
 // Refuses field f of control point Point (from 1) for the reason Why,
 // quoting the word read: shortened when long, with bytes that cannot be shown
-// as '?', and with a hint for a comma or a look-alike character.
+// as '?', with a hint for a comma or a look-alike character, and the line
+// that departs from the layout of the file, if one does.
 void Field_Failure(int f, int Point, const char *Why)
 {
     char Shown[MaxShown + 4];
@@ -377,8 +555,14 @@ void Field_Failure(int f, int Point, const char *Why)
     char Begins[sizeof " (which begins on line -9223372036854775808)"] = "";
     if (Rd.RecordLine != Rd.TokenLine)
         snprintf(Begins, sizeof Begins, " (which begins on line %ld)", Rd.RecordLine);
-    Set_Failure("Reading Input: line %ld: %s of control point %d%s %s: \"%s\"%s", Rd.TokenLine,
-                FieldName[f], Point, Begins, Why, Shown, Word_Hint());
+    const char *Word = Word_Hint();
+    // A word that is no number makes its own line depart: no news then.
+    char Layout[MaxHint];
+    int d = Layout_Hint(Rd.TokenLine, Layout);
+    if (d >= 0 && Rd.WordLineNo[d] == Rd.TokenLine && !Is_Decimal())
+        Layout[0] = '\0';
+    Set_Failure("Reading Input: line %ld: %s of control point %d%s %s: \"%s\"%s%s", Rd.TokenLine,
+                FieldName[f], Point, Begins, Why, Shown, Word, Layout);
 }
 
 // Converts Token into field f of tmp, control point number Point (from 1).
@@ -426,95 +610,20 @@ void Token_Failure(TokenResult r)
         Set_Failure("Reading Input: %s", strerror(Rd.ReadErrno));
 }
 
-// Counts the words that follow Token on its line, up to a comment.
-int Count_Rest_Of_Line()
-{
-    int n = 0;
-    bool InWord = false;
-    while (Rd.LineNo == Rd.TokenLine) {
-        int c = Next_Byte();
-        if (c == EOF)
-            break;
-        if (Is_Blank(c))
-            InWord = false;
-        else if (!InWord && Starts_Comment(c))
-            break;
-        else if (!InWord) {
-            n++;
-            InWord = true;
-        }
-    }
-    return n;
-}
-
-// Describes the lines of control point 1, for the message of a layout out of step.
-void Describe_First_Layout(char *Text, size_t Size)
-{
-    if (Rd.FirstBreaks == 0) {
-        snprintf(Text, Size, "all %d on one line", FieldCnt);
-        return;
-    }
-    int n = snprintf(Text, Size, "lines of ");
-    int Group = 1;
-    for (int f = 1; f <= FieldCnt; f++) {
-        if (f < FieldCnt && (Rd.FirstBreaks & (1u << f)) == 0) {
-            Group++;
-            continue;
-        }
-        const char *Joint = f == FieldCnt ? "" : (Rd.FirstBreaks >> (f + 1)) != 0 ? ", " : " and ";
-        n += snprintf(Text + n, Size - n, "%d%s", Group, Joint);
-        Group = 1;
-    }
-    snprintf(Text + n, Size - n, " numbers");
-}
-
-// Refuses a file whose lines fall out of step with those of control point 1.
-// Broken: Token begins a line where control point 1 runs on, so the line
-// before it ended too soon or ran one word too far; otherwise Token runs on
-// where control point 1 breaks, and its own line holds too many words.
-void Layout_Failure(bool Broken)
-{
-    long Line = Broken ? Rd.EndedLine : Rd.TokenLine;
-    int Words = Broken ? Rd.EndedWords : Rd.WordsOnLine + Count_Rest_Of_Line();
-    char First[64];
-    Describe_First_Layout(First, sizeof First);
-    Set_Failure("Reading Input: line %ld holds %d number%s, out of step with control point 1 "
-                "(%s); look for a missing or an extra number",
-                Line, Words, Words == 1 ? "" : "s", First);
-}
-
-// Notes whether field f (from 1) of control point Point begins a new line
-// (Broken): control point 1 sets where the breaks fall, the others must keep
-// them; false, with the failure set, when one does not.
-bool Keeps_In_Step(int f, int Point, bool Broken)
-{
-    unsigned Bit = 1u << f;
-    if (Point == 1) {
-        Rd.FirstBreaks |= Broken ? Bit : 0;
-        return true;
-    }
-    if (Broken == ((Rd.FirstBreaks & Bit) != 0))
-        return true;
-    Layout_Failure(Broken);
-    return false;
-}
-
-// Reads the word for field f (from 1) of control point Point into Token and
-// checks its line; false, with the failure set, when it cannot.
+// Reads the word for field f (from 1) of control point Point into Token;
+// false, with the failure set, when it cannot.
 bool Read_Field(int f, int Point)
 {
-    long Before = Rd.TokenLine;
     TokenResult r = Read_Token();
     if (r == NoToken) {
-        Set_Failure("Reading Input: line %ld: control point %d has only %d of %d numbers",
-                    Rd.RecordLine, Point, f, FieldCnt);
+        Short_Failure(f, Point);
         return false;
     }
     if (r != GotToken) {
         Token_Failure(r);
         return false;
     }
-    return Keeps_In_Step(f, Point, Rd.TokenLine != Before);
+    return true;
 }
 
 // Reads control point Point (from 1) into tmp, its first word already in
