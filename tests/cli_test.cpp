@@ -8,8 +8,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -61,9 +63,10 @@ protected:
         return All;
     }
 
-    // Starts tragora in Dir on Args, without waiting; its standard streams
-    // are the null device and .stderr.
-    pid_t Start(const std::vector<std::string> &Args)
+    // Starts tragora in Dir on Args, without waiting, behind the command
+    // Before if one is given (setarch -R); its standard streams are the null
+    // device and .stderr.
+    pid_t Start(const std::vector<std::string> &Args, const std::vector<std::string> &Before = {})
     {
         pid_t Pid = fork();
         if (Pid != 0)
@@ -74,6 +77,8 @@ protected:
         dup2(Null, 1);
         dup2(Err, 2);
         std::vector<const char *> Argv;
+        for (const std::string &b : Before)
+            Argv.push_back(b.c_str());
         const char *Emu = getenv("TRAGORA_EMULATOR");
         if (Emu != nullptr)
             Argv.push_back(Emu);
@@ -273,6 +278,21 @@ TEST_F(CliTest, HelpAndVersion)
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "Enter Output filename:\n\n");
     EXPECT_EQ(r.Err, "Opening Input: No such file or directory\n");
+
+    // The text that cannot be written is a failure like any other.
+    struct Case {
+        const char *Arg, *Err;
+    } Full[] = {
+        {"--help", "Writing Help: No space left on device\n"},
+        {"-h", "Writing Help: No space left on device\n"},
+        {"--version", "Writing Version: No space left on device\n"},
+    };
+    for (const Case &c : Full) {
+        SCOPED_TRACE(c.Arg);
+        r = Tragora(c.Arg, "", "", "<.stdin >/dev/full 2>.stderr");
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, c.Err);
+    }
 }
 
 // Answers typed on a console: a CR LF line end is not part of the name, a
@@ -558,6 +578,16 @@ TEST_F(CliTest, WhatMayBeWrittenOver)
     EXPECT_EQ(r.Err, "Opening Output: Permission denied\n");
     ASSERT_EQ(chmod(At("out.inc").c_str(), 0644), 0);
     EXPECT_EQ(Slurp(At("out.inc")), "notes\n");
+
+    // An empty file that may be written but not read needs no reading: it
+    // is written (in place: a new file could not keep root as its owner).
+    Spit(At("empty.inc"), "");
+    ASSERT_EQ(chmod(At("empty.inc").c_str(), 0222), 0);
+    r = Tragora("in.txt empty.inc", "", As);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "");
+    ASSERT_EQ(chmod(At("empty.inc").c_str(), 0644), 0);
+    EXPECT_EQ(Slurp(At("empty.inc")), Include);
 }
 
 // A write that fails part-way, here at a file size limit, leaves the include
@@ -772,13 +802,17 @@ TEST_F(CliTest, LongNames)
     EXPECT_EQ(Slurp(At("out.inc")), Fixture("two_points.inc"));
 }
 
-// SIGINT, SIGTERM and SIGHUP while the run waits on its input (a FIFO kept
-// open) end it as the signal does, without the new file and with the old
-// include untouched; a SIGHUP ignored by the caller (nohup) stays ignored.
+// Every signal whose default ends the run, arriving while the run waits on
+// its input (a FIFO kept open), ends it as the signal does, without the new
+// file and with the old include untouched; a SIGHUP ignored by the caller
+// (nohup) stays ignored.
 TEST_F(CliTest, SignalsLeaveNoNewFile)
 {
     ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
-    for (int Sig : {SIGINT, SIGTERM, SIGHUP}) {
+    rlimit NoCore = {0, 0}; // QUIT and XCPU dump core by default: not in Dir
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &NoCore), 0);
+    for (int Sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU,
+                    SIGVTALRM, SIGPROF}) {
         SCOPED_TRACE(strsignal(Sig));
         Spit(At("out.inc"), OlderInclude);
         pid_t Pid = Start({"in.fifo", "out.inc"});
@@ -1055,6 +1089,194 @@ TEST_F(CliTest, FifoAndStandardOutputOutputs)
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(Slurp(At("shown.txt")), Fixture("two_points.inc"));
     EXPECT_EQ(Listing(), "bad.txt got.txt out.fifo path.txt piped.txt shown.txt");
+}
+
+// A chain of links is followed as far as the kernel follows one, 40 links,
+// and refused with the kernel's error beyond.
+TEST_F(CliTest, LinkChainsUpToTheKernelsLimit)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    for (int Links : {1, 5, 39, 40, 41}) {
+        SCOPED_TRACE(Links);
+        std::string Chain = "chain" + std::to_string(Links) + "_";
+        std::string End = Chain + "file.inc";
+        for (int k = 0; k < Links; k++) {
+            std::string To = k + 1 < Links ? Chain + std::to_string(k + 1) : End;
+            ASSERT_EQ(symlink(To.c_str(), At(Chain + std::to_string(k)).c_str()), 0);
+        }
+        int fd = open(At(Chain + "0").c_str(), O_WRONLY | O_CREAT, 0644);
+        bool KernelFollows = fd >= 0;
+        if (fd >= 0)
+            close(fd);
+        unlink(At(End).c_str());
+        EXPECT_EQ(KernelFollows, Links <= 40);
+        Outcome r = Tragora("path.txt " + Chain + "0");
+        EXPECT_EQ(r.Status, Links <= 40 ? 1 : 0);
+        EXPECT_EQ(r.Err, Links <= 40 ? "" : "Opening Output: Too many levels of symbolic links\n");
+        EXPECT_EQ(Slurp(At(End)), Links <= 40 ? Fixture("two_points.inc") : "");
+    }
+}
+
+// A name's control characters (a line break, a terminal's escape codes) are
+// shown escaped in a message, which stays one line; every other byte is
+// kept, so that a name in any language reads as itself.
+TEST_F(CliTest, NamesInMessagesAreEscaped)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    struct Case {
+        std::string Name, Shown;
+    } Cases[] = {
+        {"two\nlines.txt", "two\\nlines.txt"},
+        {"red\x1b[31m.txt", "red\\x1b[31m.txt"},
+        {"tab\tcr\r.txt", "tab\\tcr\\r.txt"},
+        {"bell\x07" "del\x7f.txt", "bell\\x07del\\x7f.txt"},
+        {"csi\xc2\x9b" "31m.txt", "csi\\xc2\\x9b31m.txt"}, // U+009B, the one-character escape
+        {"łódź_路径.txt", "łódź_路径.txt"},
+        {"back\\slash \"quoted\".txt", "back\\slash \"quoted\".txt"},
+        {"not utf-8 \xff\xfe.txt", "not utf-8 \xff\xfe.txt"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Name));
+        Spit(At(c.Name), "notes I wrote\n");
+        pid_t Pid = Start({"path.txt", c.Name});
+        EXPECT_EQ(Finish(Pid), 0);
+        EXPECT_EQ(Slurp(At(".stderr")), "Opening Output: " + c.Shown +
+                                            " is not an include file; remove it or choose "
+                                            "another name\n");
+        EXPECT_EQ(Slurp(At(c.Name)), "notes I wrote\n");
+        unlink(At(c.Name).c_str());
+    }
+}
+
+// True when Text is valid UTF-8.
+bool Valid_Utf8(const std::string &Text)
+{
+    for (size_t i = 0; i < Text.size();) {
+        unsigned char c = static_cast<unsigned char>(Text[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > Text.size())
+            return false;
+        for (size_t k = 1; k < n; k++)
+            if ((static_cast<unsigned char>(Text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+// Repeats Text n times.
+std::string Times(const std::string &Text, int n)
+{
+    std::string All;
+    for (int k = 0; k < n; k++)
+        All += Text;
+    return All;
+}
+
+// Waits until a name beginning with Prefix is in Dir, and gives it; "" after
+// 10 seconds.
+std::string Await_Name(const std::string &Dir, const std::string &Prefix)
+{
+    for (int Try = 0; Try < 1000; Try++) {
+        DIR *d = opendir(Dir.c_str());
+        while (dirent *e = d != nullptr ? readdir(d) : nullptr)
+            if (std::string(e->d_name).rfind(Prefix, 0) == 0) {
+                std::string Found = e->d_name;
+                closedir(d);
+                return Found;
+            }
+        if (d != nullptr)
+            closedir(d);
+        usleep(10000);
+    }
+    return "";
+}
+
+// The hidden file of a long name fits in 255 bytes, begins with as much of
+// the name as fits whole, and never cuts a letter of UTF-8 in two (file
+// systems that want valid UTF-8 refuse such a name).
+TEST_F(CliTest, HiddenNamesOfLongNames)
+{
+    ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
+    std::string Points = Fixture("two_points.txt");
+    const std::string Names[] = {
+        std::string(100, 'a') + ".inc", std::string(244, 'b') + ".inc",
+        std::string(246, 'c') + ".inc", std::string(250, 'd') + ".inc",
+        Times("ł", 125) + ".inc", "x" + Times("ł", 124) + ".inc",
+        Times("路", 83) + ".inc", "x" + Times("路", 83) + ".inc", "xy" + Times("路", 82) + ".inc",
+        Times("😀", 62) + ".inc", "x" + Times("😀", 62) + ".inc", "xy" + Times("😀", 62) + ".inc",
+    };
+    for (const std::string &Name : Names) {
+        SCOPED_TRACE(testing::Message() << Name.size() << " bytes: " << Name.substr(0, 8));
+        pid_t Pid = Start({"in.fifo", Name});
+        int Writer = Feed("in.fifo");
+        ASSERT_GE(Writer, 0);
+        std::string Hidden = Await_Name(Dir, "." + Name.substr(0, 1));
+        ASSERT_GT(Hidden.size(), 8u);
+        EXPECT_LE(Hidden.size(), 255u);
+        EXPECT_TRUE(Valid_Utf8(Hidden)) << testing::PrintToString(Hidden);
+        size_t Kept = Hidden.size() - 8; // without the dot and the dot and six characters
+        EXPECT_GE(Kept, std::min<size_t>(Name.size(), 97));
+        EXPECT_EQ(Hidden.substr(1, Kept), Name.substr(0, Kept));
+        EXPECT_EQ(write(Writer, Points.data(), Points.size()), static_cast<ssize_t>(Points.size()));
+        close(Writer);
+        EXPECT_EQ(Finish(Pid), 1);
+        EXPECT_EQ(Slurp(At(Name)), Fixture("two_points.inc"));
+        unlink(At(Name).c_str());
+    }
+}
+
+// The hidden file's name comes from the system's randomness: runs with the
+// address space laid out the same every time (setarch -R, a debugger) still
+// choose different names.  With that randomness stuck at one value (a
+// preloaded getrandom), or failing, every retry still takes another name, so
+// that a file left by a killed run costs a retry and no more.
+TEST_F(CliTest, HiddenNamesAreRandom)
+{
+    ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    ASSERT_EQ(mkdir(At("a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(At("b").c_str(), 0755), 0);
+
+    // Starts a run on the FIFO that writes Folder/out.inc, waits for its
+    // hidden file, kills the run and gives the hidden file's name.
+    auto Killed_Run = [&](const std::string &Folder, const std::vector<std::string> &Before) {
+        pid_t Pid = Start({"in.fifo", Folder + "/out.inc"}, Before);
+        int Writer = Feed("in.fifo");
+        std::string Hidden = Await_Name(At(Folder), ".out.inc.");
+        kill(Pid, SIGKILL);
+        Finish(Pid);
+        if (Writer >= 0)
+            close(Writer);
+        return Hidden;
+    };
+    if (system("setarch -R true") == 0) {
+        std::string A = Killed_Run("a", {"setarch", "-R"});
+        std::string B = Killed_Run("b", {"setarch", "-R"});
+        EXPECT_NE(A, "");
+        EXPECT_NE(A, B);
+    }
+
+    if (getenv("TRAGORA_EMULATOR") != nullptr)
+        return; // a static cross build does not preload
+    for (const char *Fault : {"getrandom_stuck", "getrandom"}) {
+        SCOPED_TRACE(Fault);
+        ASSERT_EQ(mkdir(At(Fault).c_str(), 0755), 0);
+        setenv("TRAGORA_FAULT", Fault, 1);
+        setenv("LD_PRELOAD", FAULT_FCLOSE, 1);
+        setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
+        std::string Left = Killed_Run(Fault, {});
+        std::string Out = std::string(Fault) + "/out.inc";
+        pid_t Pid = Start({"path.txt", Out});
+        unsetenv("TRAGORA_FAULT");
+        unsetenv("LD_PRELOAD");
+        unsetenv("ASAN_OPTIONS");
+        EXPECT_NE(Left, "");
+        EXPECT_EQ(Finish(Pid), 1);
+        EXPECT_EQ(Slurp(At(".stderr")), "");
+        EXPECT_EQ(Slurp(At(Out)), Fixture("two_points.inc"));
+        EXPECT_EQ(Listing(Fault), Left + " out.inc");
+    }
 }
 
 } // namespace

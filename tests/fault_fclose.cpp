@@ -4,7 +4,12 @@
 //                         then reports EIO (NFS, a quota on the last write);
 //   TRAGORA_FAULT=fsync   fsync reports EIO (a disk that fails to store the
 //                         data, or a delayed allocation that finds no room).
+// and to take away the system's randomness:
+//   TRAGORA_FAULT=getrandom        getrandom fails with ENOSYS (a kernel
+//                                  before 3.17, a seccomp filter);
+//   TRAGORA_FAULT=getrandom_stuck  getrandom gives the same bytes every time.
 #include <dlfcn.h>
+#include <sys/types.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,4 +51,19 @@ extern "C" int fsync(int fd)
         return -1;
     }
     return Real(fd);
+}
+
+extern "C" ssize_t getrandom(void *Buf, size_t Len, unsigned int Flags)
+{
+    using RandomFn = ssize_t (*)(void *, size_t, unsigned int);
+    static RandomFn Real = reinterpret_cast<RandomFn>(dlsym(RTLD_NEXT, "getrandom"));
+    if (Faulty("getrandom")) {
+        errno = ENOSYS;
+        return -1;
+    }
+    if (Faulty("getrandom_stuck")) {
+        memset(Buf, 0x5a, Len);
+        return static_cast<ssize_t>(Len);
+    }
+    return Real(Buf, Len, Flags);
 }

@@ -5,6 +5,7 @@
 #include "system/outfile.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -128,5 +129,38 @@ TEST_F(OutFileTest, AbandonAfterARefusalLeavesTheFileAlone)
     EXPECT_EQ(Slurp("mine.pov"), "camera { }\n");
     EXPECT_EQ(Listing(), "mine.pov");
 }
+
+#if !defined(_WIN32)
+// While the new file exists, the signals that would end the run without
+// removing it are caught; a size limit's signal is ignored (a write fails
+// instead); the faults keep whatever handles them (the default, or a
+// sanitizer's handler), since nothing more should run after one.
+TEST_F(OutFileTest, SignalsCaughtIgnoredAndLeftAlone)
+{
+    const int Faults[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+    struct sigaction Before[5];
+    for (int k = 0; k < 5; k++)
+        ASSERT_EQ(sigaction(Faults[k], nullptr, &Before[k]), 0);
+    FailText[0] = '\0';
+    std::string New = Name("new.pov");
+    ASSERT_TRUE(Open_Output(New.c_str(), Is_Scene, "a scene", nullptr));
+    for (int Sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU,
+                    SIGVTALRM, SIGPROF}) {
+        struct sigaction Now;
+        ASSERT_EQ(sigaction(Sig, nullptr, &Now), 0);
+        EXPECT_NE(Now.sa_handler, SIG_DFL) << strsignal(Sig);
+        EXPECT_NE(Now.sa_handler, SIG_IGN) << strsignal(Sig);
+    }
+    struct sigaction Now;
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &Now), 0);
+    EXPECT_EQ(Now.sa_handler, SIG_IGN);
+    for (int k = 0; k < 5; k++) {
+        ASSERT_EQ(sigaction(Faults[k], nullptr, &Now), 0);
+        EXPECT_EQ(Now.sa_handler, Before[k].sa_handler) << strsignal(Faults[k]);
+    }
+    Abandon_Output();
+    EXPECT_EQ(Listing(), "");
+}
+#endif
 
 } // namespace

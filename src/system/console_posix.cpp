@@ -12,10 +12,10 @@ bool Console_Input()
     return false;
 }
 
-NameResult Console_Read_Name(char *Name, size_t)
+TypedResult Console_Read_Name(char *Name, size_t)
 {
     Name[0] = '\0';
-    return NameUnread;
+    return TypedUnread;
 }
 
 bool Command_Line_Fits()

@@ -65,20 +65,20 @@ bool Console_Input()
     return Console_In() != nullptr;
 }
 
-NameResult Console_Read_Name(char *Name, size_t Size)
+TypedResult Console_Read_Name(char *Name, size_t Size)
 {
     wchar_t Line[MaxLine];
     size_t Len;
     if (!Read_Line(Console_In(), Line, MaxLine, Len))
-        return NameUnread;
+        return TypedUnread;
     if (Len > MaxLine)
-        return NameTooLong;
+        return TypedTooLong;
     TypedSpan s = Typed_Span(Line, Len);
     if (s.HasNul)
-        return NameHasNul;
+        return TypedHasNul;
     Name[0] = '\0';
     if (s.Len == 0)
-        return NameOk;
+        return TypedOk;
     // WideCharToMultiByte takes neither a lost-character flag nor best fit
     // for UTF-8, where only a lone surrogate cannot be converted.
     UINT Cp = GetACP();
@@ -88,13 +88,13 @@ NameResult Console_Read_Name(char *Name, size_t Size)
     int n = WideCharToMultiByte(Cp, Flags, Line + s.Start, static_cast<int>(s.Len), nullptr, 0,
                                 nullptr, LostFlag);
     if (n == 0 || Lost)
-        return NameForeign;
+        return TypedForeign;
     if (static_cast<size_t>(n) >= Size)
-        return NameTooLong;
+        return TypedTooLong;
     WideCharToMultiByte(Cp, Flags, Line + s.Start, static_cast<int>(s.Len), Name, n, nullptr,
                         LostFlag);
     Name[n] = '\0';
-    return NameOk;
+    return TypedOk;
 }
 
 bool Command_Line_Fits()

@@ -31,6 +31,46 @@ char Probe[OutProbeSize];
 
 namespace {
 
+// The output name as messages show it (Escape_Name), and the new file's.
+char ShownText[4 * MaxPath + 1];
+char ShownTemp[4 * MaxPath + 1];
+
+// Copies Name into Out (Size bytes) for a message, its control characters
+// escaped (\n, \t, \r, \x1b ..., and the two bytes of a C1 control in
+// UTF-8, such as \xc2\x9b), so that a name cannot break the message's line
+// or send the terminal codes.  Every other byte is kept: a name in any
+// language reads as itself.  Gives Out.
+const char *Escape_Name(char *Out, size_t Size, const char *Name)
+{
+    static const char Hex[] = "0123456789abcdef";
+    size_t n = 0;
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(Name); *c != 0; c++) {
+        bool C1 = c[0] == 0xC2 && c[1] >= 0x80 && c[1] <= 0x9F;
+        char Esc[9];
+        size_t Len = 0;
+        if (*c == '\n' || *c == '\t' || *c == '\r') {
+            Esc[Len++] = '\\';
+            Esc[Len++] = *c == '\n' ? 'n' : *c == '\t' ? 't' : 'r';
+        } else if (*c < 0x20 || *c == 0x7F || C1) {
+            for (int k = 0; k <= (C1 ? 1 : 0); k++) {
+                Esc[Len++] = '\\';
+                Esc[Len++] = 'x';
+                Esc[Len++] = Hex[c[k] >> 4];
+                Esc[Len++] = Hex[c[k] & 15];
+            }
+            c += C1 ? 1 : 0;
+        } else {
+            Esc[Len++] = static_cast<char>(*c);
+        }
+        if (n + Len >= Size)
+            break;
+        memcpy(Out + n, Esc, Len);
+        n += Len;
+    }
+    Out[n] = '\0';
+    return Out;
+}
+
 // Records the failure of opening the output and lets go of what is open.
 bool Fail_Open(int Err);
 
@@ -79,15 +119,17 @@ bool Temp_Template()
     return true;
 }
 
-// Chooses the last six characters of TempName for attempt Try: the file is
-// created only if no file has the name, so the choice needs to differ
-// between runs (the stack's address, which the system places at random,
-// and Mix) only to spare attempts.
-void Fill_Temp_Name(unsigned Try, unsigned long Mix)
+// Chooses the last six characters of TempName for attempt Try from Seed
+// (the system's randomness): each attempt takes another name, mixed from
+// both, so that files left by killed runs, or put there by another user of
+// the folder, cost one attempt each.
+void Fill_Temp_Name(unsigned Try, unsigned long long Seed)
 {
-    int Local = 0;
-    unsigned long v = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&Local) >> 4) ^ Mix;
-    v = v * 2654435761u + Try * 40503u;
+    // splitmix64: every bit of the seed and the attempt reaches the name.
+    unsigned long long v = Seed + (Try + 1ull) * 0x9E3779B97F4A7C15ull;
+    v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ull;
+    v = (v ^ (v >> 27)) * 0x94D049BB133111EBull;
+    v ^= v >> 31;
     char *Fill = TempName + strlen(TempName) - 6;
     for (int i = 0; i < 6; i++, v /= 36)
         Fill[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
@@ -152,7 +194,7 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, const char *Kind, FILE *
 {
     Ignore_Size_Limit();
     Output = OutputRecTyp();
-    Output.ShownName = Name;
+    Output.ShownName = Escape_Name(ShownText, sizeof ShownText, Name);
     Output.OursTest = Is_Ours;
     Output.OursKind = Kind;
     if (Same_File(Name, Input)) {
@@ -219,7 +261,8 @@ void Abandon_Output()
         fclose(Output.Stream); // what it holds is thrown away: its result tells nothing
     Output.Stream = nullptr;
     if (!Remove_Temp())
-        Add_Failure("; %s was not removed: %s", TempName, strerror(errno));
+        Add_Failure("; %s was not removed: %s", Escape_Name(ShownTemp, sizeof ShownTemp, TempName),
+                    strerror(errno));
     if (Output.Existed && (Output.Mode == OutInPlace || !Output.WasEmpty) && !Empty_Existing())
         Add_Failure("; %s was not emptied: %s", Output.ShownName, strerror(errno));
     if (!Close_Existing())

@@ -41,9 +41,14 @@ extern char TempName[MaxPath]; // the new file while it is written
 extern volatile sig_atomic_t TempMade; // TempName exists and is the run's to remove
 extern char Probe[OutProbeSize]; // the start of an existing file
 
-// Portable helpers of the new file's name (outfile.cpp).
+// Portable helpers of the new file's name (outfile.cpp): its template, and
+// the six characters of attempt Try, chosen from Seed.
 bool Temp_Template();
-void Fill_Temp_Name(unsigned Try, unsigned long Mix);
+void Fill_Temp_Name(unsigned Try, unsigned long long Seed);
+
+// 64 bits of the system's randomness, or of the time and the process id
+// where the system gives none.
+unsigned long long Random_Seed();
 
 // --- The steps each system defines. ---
 

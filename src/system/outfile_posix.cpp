@@ -15,6 +15,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/random.h>
+#endif
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -22,7 +27,11 @@ int Existing = -1; // the existing file
 struct stat ExistingStat;
 
 // The signals whose default ends the run, after which no new file may stay.
-const int CleanSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGXFSZ is ignored instead (a size limit is a write failure), and the
+// faults (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL) keep their defaults, and
+// the sanitizers' handlers: after a fault nothing more is run.
+const int CleanSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1,
+                            SIGUSR2, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF};
 
 // True when Text begins with Prefix (a loop: no library call to bind at
 // start-up for so little).
@@ -154,6 +163,27 @@ bool Match_Old_File(int fd)
 
 } // namespace
 
+unsigned long long Random_Seed()
+{
+    unsigned long long Seed = 0;
+#if defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
+    arc4random_buf(&Seed, sizeof Seed);
+    return Seed;
+#else
+#if defined(__linux__)
+    if (getrandom(&Seed, sizeof Seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof Seed))
+        return Seed;
+#endif
+    // No randomness (a kernel before 3.17, a filter): the time to the
+    // nanosecond and the process id differ between runs all the same.
+    struct timespec Now;
+    clock_gettime(CLOCK_REALTIME, &Now);
+    return (static_cast<unsigned long long>(Now.tv_sec) * 1000000000ull +
+            static_cast<unsigned long long>(Now.tv_nsec)) ^
+           (static_cast<unsigned long long>(getpid()) << 40);
+#endif
+}
+
 // True when Name is the file open as Input, under any name or link.
 bool Same_File(const char *Name, FILE *Input)
 {
@@ -206,10 +236,11 @@ bool Make_Temp()
     if (!Temp_Template())
         return false;
     Catch_Signals();
+    unsigned long long Seed = Random_Seed();
     int fd = -1;
     int Err = EEXIST;
     for (unsigned Try = 0; fd < 0 && Err == EEXIST && Try < MaxTempTries; Try++) {
-        Fill_Temp_Name(Try, 0);
+        Fill_Temp_Name(Try, Seed);
         sigset_t Saved;
         Hold_Signals(&Saved);
         fd = open(TempName, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);

@@ -65,6 +65,27 @@ bool Reopen_Existing()
 
 } // namespace
 
+// BCryptGenRandom, looked up in the system folder's bcrypt.dll (so that
+// no import library is needed and no other folder's DLL is taken); the tick
+// count, the performance counter and the process id where it fails.
+unsigned long long Random_Seed()
+{
+    typedef LONG(WINAPI * GenRandomFn)(void *, unsigned char *, ULONG, ULONG);
+    const ULONG SystemPreferredRng = 2; // BCRYPT_USE_SYSTEM_PREFERRED_RNG
+    unsigned long long Seed = 0;
+    HMODULE Bcrypt = LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    GenRandomFn Gen = Bcrypt != nullptr ? reinterpret_cast<GenRandomFn>(reinterpret_cast<void (*)()>(
+                                              GetProcAddress(Bcrypt, "BCryptGenRandom")))
+                                        : nullptr;
+    if (Gen != nullptr &&
+        Gen(nullptr, reinterpret_cast<unsigned char *>(&Seed), sizeof Seed, SystemPreferredRng) >= 0)
+        return Seed;
+    LARGE_INTEGER Counter;
+    QueryPerformanceCounter(&Counter);
+    return (static_cast<unsigned long long>(Counter.QuadPart) * 0x9E3779B97F4A7C15ull) ^
+           GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 40);
+}
+
 // True when Name is the file open as Input, under any name or link: Windows
 // has no inode numbers in stat, so a file is known by its volume and index.
 bool Same_File(const char *Name, FILE *Input)
@@ -150,9 +171,9 @@ bool Make_Temp()
     static bool Handler;
     if (!Handler)
         Handler = SetConsoleCtrlHandler(Remove_Temp_On_Ctrl, TRUE) != 0;
-    unsigned long Mix = GetCurrentProcessId() ^ GetTickCount();
+    unsigned long long Seed = Random_Seed();
     for (unsigned Try = 0; Try < MaxTempTries; Try++) {
-        Fill_Temp_Name(Try, Mix);
+        Fill_Temp_Name(Try, Seed);
         TempHandle = CreateFileA(TempName, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (TempHandle != INVALID_HANDLE_VALUE)
