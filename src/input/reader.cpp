@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "../core/records.h"
+#include "decimal.h"
 
 namespace {
 
@@ -275,57 +276,10 @@ bool Is_Nonfinite_Word()
 }
 
 // Converts Token, a decimal of the grammar, to the nearest float, ties to
-// even.  Most control points are short decimals: with at most 7 significant
-// digits and a power of ten from 10^-10 to 10^10, both the digits and the
-// power are exact floats and one float multiplication or division rounds
-// the exact quotient once, correctly.  Everything else goes to strtof, which
-// rounds the exact decimal to the nearest float, ties to even, on the C
-// libraries the tool is built with (glibc, mingw-w64's own, the Microsoft
-// UCRT, Apple's); the tests hold it to that on every build.  Going through
-// double instead would round twice.
+// even (decimal.cpp).
 float To_Float()
 {
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-    static const float Pow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    int i = Skip_Sign(0);
-    uint32_t Digits = 0;
-    int Sig = 0, Exp10 = 0;
-    bool Point = false;
-    for (; i < Rd.TokenLen; i++) {
-        char c = Rd.Token[i];
-        if (c == '.') {
-            Point = true;
-            continue;
-        }
-        if (c < '0' || c > '9')
-            break;
-        if (Digits == 0 && c == '0') { // a leading zero
-            Exp10 -= Point ? 1 : 0;
-            continue;
-        }
-        if (++Sig > 7)
-            return strtof(Rd.Token, nullptr);
-        Digits = Digits * 10 + static_cast<uint32_t>(c - '0');
-        Exp10 -= Point ? 1 : 0;
-    }
-    if (i < Rd.TokenLen) { // the exponent
-        int j = Skip_Sign(i + 1);
-        if (Rd.TokenLen - j > 3)
-            return strtof(Rd.Token, nullptr);
-        int e = 0;
-        for (int k = j; k < Rd.TokenLen; k++)
-            e = e * 10 + (Rd.Token[k] - '0');
-        Exp10 += Rd.Token[i + 1] == '-' ? -e : e;
-    }
-    if (Exp10 < -10 || Exp10 > 10)
-        return strtof(Rd.Token, nullptr);
-    float v = static_cast<float>(Digits);
-    v = Exp10 >= 0 ? v * Pow10[Exp10] : v / Pow10[-Exp10];
-    return Rd.Token[0] == '-' ? -v : v;
-#else
-    return strtof(Rd.Token, nullptr); // excess precision could round twice
-#endif
+    return Decimal_To_Float(Rd.Token, Rd.TokenLen);
 }
 
 // Gives the index of the first place where Token holds the bytes Seq, or -1.
