@@ -371,31 +371,39 @@ TEST_F(GuideTest, QuarterCircleTangents)
     }
 }
 
-// A point repeated with zero tangents and a frame count of 1 holds the path
-// still: the point is shown on two frames in a row; a larger count holds it
-// longer.
+// A point repeated with zero tangents holds the path still: the first copy's
+// frame count h shows the point on h + 1 frames in a row (the hold segment's
+// h frames, then the copy starting the next segment), so a 10-frame stop
+// takes 9; at the end of a path, where the copy is the last point, on h.
 TEST_F(GuideTest, ZeroTangentsMakeAHold)
 {
-    Points({Ctrl({0, 0, 0}, {2, 0, 0}, 5), Ctrl({2, 1, 0}, {0, 0, 0}, 4),
-            Ctrl({2, 1, 0}, {0, 0, 0}, 5), Ctrl({4, 0, 0}, {2, 0, 0}, 0)});
-    Generate();
-    for (int k = 5; k <= 9; k++) {
-        SCOPED_TRACE(k);
-        EXPECT_NEAR(VPoints[k].x, 2, 1e-6f);
-        EXPECT_NEAR(VPoints[k].y, 1, 1e-6f);
+    struct Case {
+        int16_t h;
+        bool AtTheEnd;
+        int Shown; // frames on the point, from frame 5
+    } Cases[] = {{1, false, 2}, {4, false, 5}, {9, false, 10}, {2, true, 2}, {10, true, 10}};
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::Message() << "h " << c.h << (c.AtTheEnd ? " at the end" : ""));
+        Reset_Tables();
+        if (c.AtTheEnd)
+            Points({Ctrl({0, 0, 0}, {2, 0, 0}, 5), Ctrl({2, 1, 0}, {0, 0, 0}, c.h),
+                    Ctrl({2, 1, 0}, {0, 0, 0}, 0)});
+        else
+            Points({Ctrl({0, 0, 0}, {2, 0, 0}, 5), Ctrl({2, 1, 0}, {0, 0, 0}, c.h),
+                    Ctrl({2, 1, 0}, {0, 0, 0}, 5), Ctrl({4, 0, 0}, {2, 0, 0}, 0)});
+        Generate();
+        ASSERT_EQ(PointCnt, 5 + c.h + (c.AtTheEnd ? 0 : 5));
+        for (int k = 5; k < 5 + c.Shown; k++) {
+            EXPECT_NEAR(VPoints[k].x, 2, 1e-6f) << "frame " << k;
+            EXPECT_NEAR(VPoints[k].y, 1, 1e-6f) << "frame " << k;
+        }
+        EXPECT_EQ(VPoints[5].x, 2); // the hold's first frame and the copy: exactly
+        EXPECT_NE(VPoints[4].x, 2);
+        if (!c.AtTheEnd) {
+            EXPECT_EQ(VPoints[5 + c.h].x, 2);
+            EXPECT_NE(VPoints[5 + c.Shown].x, 2);
+        }
     }
-    Reset_Tables();
-    Points({Ctrl({0, 0, 0}, {2, 0, 0}, 5), Ctrl({2, 1, 0}, {0, 0, 0}, 1),
-            Ctrl({2, 1, 0}, {0, 0, 0}, 5), Ctrl({4, 0, 0}, {2, 0, 0}, 0)});
-    Generate();
-    ASSERT_EQ(PointCnt, 11);
-    for (int k : {5, 6}) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(VPoints[k].x, 2);
-        EXPECT_EQ(VPoints[k].y, 1);
-        EXPECT_EQ(VPoints[k].z, 0);
-    }
-    EXPECT_NE(VPoints[7].x, 2);
 }
 
 // A loop (examples/orbit.txt): the last point repeats the first, so the last
@@ -432,6 +440,45 @@ double Step(int k)
     return std::sqrt(std::pow(double(VPoints[k + 1].x) - VPoints[k].x, 2) +
                      std::pow(double(VPoints[k + 1].y) - VPoints[k].y, 2) +
                      std::pow(double(VPoints[k + 1].z) - VPoints[k].z, 2));
+}
+
+// Into a stop: a segment that ends with a zero tangent covers its chord in
+// its steps, so with a start tangent equal to the chord it speeds up by a
+// third before it stops; with the stop half the start tangent away and as
+// many steps as the segment before, it brakes evenly from the speed it came
+// in with.  Out of a stop, mirrored.
+TEST_F(GuideTest, StopsWithoutASurge)
+{
+    struct Case {
+        bool Starting;       // from rest, instead of into a stop
+        float Chord;         // of the segment at rest at one end
+        double Fastest;      // on it, in units a frame
+    } Cases[] = {{false, 4, 0.532}, {false, 2, 0.38}, {true, 4, 0.532}, {true, 2, 0.38}};
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::Message() << (c.Starting ? "starting" : "stopping") << ", chord "
+                                        << c.Chord);
+        Reset_Tables();
+        // Even segments of 4 units in 10 steps (0.4 a frame) beside the one at rest.
+        if (c.Starting)
+            Points({Ctrl({0, 0, 0}, {0, 0, 0}, 10), Ctrl({c.Chord, 0, 0}, {4, 0, 0}, 11),
+                    Ctrl({c.Chord + 4, 0, 0}, {4, 0, 0}, 0)});
+        else
+            Points({Ctrl({0, 0, 0}, {4, 0, 0}, 10), Ctrl({4, 0, 0}, {4, 0, 0}, 11),
+                    Ctrl({4 + c.Chord, 0, 0}, {0, 0, 0}, 0)});
+        Generate();
+        ASSERT_EQ(PointCnt, 21);
+        int From = c.Starting ? 0 : 10; // the frames of the segment at rest at one end
+        double Fastest = 0;
+        for (int k = From; k < From + 10; k++)
+            Fastest = std::max(Fastest, Step(k));
+        EXPECT_NEAR(Fastest, c.Fastest, 0.001);
+        if (c.Chord == 2) {
+            // The speed changes by the same 0.04 a frame on every frame.
+            for (int k = From; k < From + 9; k++)
+                EXPECT_NEAR(std::fabs(Step(k + 1) - Step(k)), 0.04, 1e-5) << "frame " << k;
+            EXPECT_NEAR(Step(c.Starting ? 10 : 9), 0.4, 1e-5); // the even side, unchanged
+        }
+    }
 }
 
 // A loop through n points evenly spread on a circle of radius 10, with

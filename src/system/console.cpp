@@ -4,9 +4,6 @@
 // each system does.
 #include "console.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <cwchar>
 
 TypedSpan Typed_Span(const wchar_t *Line, size_t Len)
@@ -44,27 +41,4 @@ const wchar_t *After_Program_Name(const wchar_t *CommandLine)
 bool Must_Wait(unsigned long ConsoleProcesses, bool InputIsConsole, bool UnderWine)
 {
     return ConsoleProcesses == 1 && InputIsConsole && !UnderWine;
-}
-
-bool Answer_Standard_Option(int argc, char **argv, const char *Usage, const char *Version,
-                            int &Status)
-{
-    if (argc != 2)
-        return false;
-    const char *Arg = argv[1];
-    const char *Text = strcmp(Arg, "--help") == 0 || strcmp(Arg, "-h") == 0 ? Usage
-                       : strcmp(Arg, "--version") == 0                      ? Version
-                                                                            : nullptr;
-    if (Text == nullptr)
-        return false;
-    // A text that does not arrive (a full disk, a closed pipe) is a failed
-    // run, and says so.
-    if (fputs(Text, stdout) < 0 || fflush(stdout) != 0) {
-        fprintf(stderr, "Writing %s: %s\n", Text == Usage ? "Help" : "Version",
-                strerror(errno != 0 ? errno : EIO));
-        Status = 0;
-        return true;
-    }
-    Status = 1;
-    return true;
 }

@@ -12,13 +12,13 @@
 
 #include <cstddef>
 
-// What became of reading a name typed in a Windows console.
-enum TypedResult {
-    TypedOk,
-    TypedTooLong,
-    TypedHasNul,
-    TypedForeign, // characters that the code page of file names cannot hold
-    TypedUnread   // the console could not be read
+// What became of obtaining a file name, from the command line or typed.
+enum NameResult {
+    NameOk,
+    NameTooLong,
+    NameHasNul,
+    NameForeign, // characters that the code page of file names cannot hold
+    NameUnread   // the console could not be read
 };
 
 // Where the name lies in one line of Len characters read from a console.
@@ -51,7 +51,7 @@ bool Console_Input();
 // terminator), in the code page of file names.  A name too long, holding a
 // NUL or a character that code page lacks is refused whole, never cut; the
 // rest of its line is read all the same.
-TypedResult Console_Read_Name(char *Name, size_t Size);
+NameResult Console_Read_Name(char *Name, size_t Size);
 
 // False, with FailText set, when the arguments hold characters that the code
 // page of file names cannot hold: Windows before 10 1903 ignores the
@@ -63,13 +63,6 @@ bool Command_Line_Fits();
 // own, writes whether the run wrote Include or failed, and waits for Enter.
 // Gives Status back, for main to return.
 int Console_Finish(int Status, const char *Include);
-
-// Answers a lone --help or -h with Usage and a lone --version with Version
-// on standard output; true when it did, with the run's status in Status (0,
-// with "Writing Help: ..." or "Writing Version: ..." on standard error, when
-// the text could not be written).
-bool Answer_Standard_Option(int argc, char **argv, const char *Usage, const char *Version,
-                            int &Status);
 
 // Makes sure that descriptors 0, 1 and 2 are open (on the null device where
 // they were closed), so that no file a run opens becomes standard error; a

@@ -12,10 +12,10 @@ bool Console_Input()
     return false;
 }
 
-TypedResult Console_Read_Name(char *Name, size_t)
+NameResult Console_Read_Name(char *Name, size_t)
 {
     Name[0] = '\0';
-    return TypedUnread;
+    return NameUnread;
 }
 
 bool Command_Line_Fits()

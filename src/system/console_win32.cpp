@@ -65,20 +65,20 @@ bool Console_Input()
     return Console_In() != nullptr;
 }
 
-TypedResult Console_Read_Name(char *Name, size_t Size)
+NameResult Console_Read_Name(char *Name, size_t Size)
 {
     wchar_t Line[MaxLine];
     size_t Len;
     if (!Read_Line(Console_In(), Line, MaxLine, Len))
-        return TypedUnread;
+        return NameUnread;
     if (Len > MaxLine)
-        return TypedTooLong;
+        return NameTooLong;
     TypedSpan s = Typed_Span(Line, Len);
     if (s.HasNul)
-        return TypedHasNul;
+        return NameHasNul;
     Name[0] = '\0';
     if (s.Len == 0)
-        return TypedOk;
+        return NameOk;
     // WideCharToMultiByte takes neither a lost-character flag nor best fit
     // for UTF-8, where only a lone surrogate cannot be converted.
     UINT Cp = GetACP();
@@ -88,13 +88,13 @@ TypedResult Console_Read_Name(char *Name, size_t Size)
     int n = WideCharToMultiByte(Cp, Flags, Line + s.Start, static_cast<int>(s.Len), nullptr, 0,
                                 nullptr, LostFlag);
     if (n == 0 || Lost)
-        return TypedForeign;
+        return NameForeign;
     if (static_cast<size_t>(n) >= Size)
-        return TypedTooLong;
+        return NameTooLong;
     WideCharToMultiByte(Cp, Flags, Line + s.Start, static_cast<int>(s.Len), Name, n, nullptr,
                         LostFlag);
     Name[n] = '\0';
-    return TypedOk;
+    return NameOk;
 }
 
 bool Command_Line_Fits()

@@ -52,10 +52,11 @@ FILE *Start_Writing();
 // false with the failure recorded (Abandon_Output must then follow).
 bool Commit_Output();
 
-// After any failure once Open_Output succeeded: closes the stream and
-// removes the new file, and empties an existing file of the program (so that
-// nothing goes on using stale contents).  A new name is not left behind.  A
-// failure to clean up is added to the failure text.
+// After any failure of a run: closes the stream and removes the new file,
+// and empties an existing file of the program (so that nothing goes on
+// using stale contents).  A new name is not left behind.  A failure to
+// clean up is added to the failure text.  After a refused or failed
+// Open_Output, or before any, there is nothing to do.
 void Abandon_Output();
 
 #endif

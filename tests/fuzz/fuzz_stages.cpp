@@ -1,7 +1,7 @@
-// libFuzzer target: arbitrary bytes as a control-point file, through reading,
-// path generation and writing.  The stages work on program-wide tables, so
-// every input starts from freshly reset tables; the include file goes to a
-// scratch buffer in memory.  Besides the sanitizers' own findings, it traps
+// libFuzzer target: arbitrary bytes as a control-point file, through the
+// run's stages of reading, path generation and writing.  The stages work on
+// program-wide tables, so every input starts from freshly reset tables; the
+// include file goes to a scratch buffer in memory.  Besides the sanitizers' own findings, it traps
 // when a run breaks what the driver relies on: counts within the tables, one
 // failure line naming the stage, or a complete include file on success.
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/records.h"
+#include "core/run.h"
 #include "input/reader.h"
 #include "output/writer.h"
 #include "path/hermite.h"
@@ -49,18 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     OutFile = fmemopen(Scratch, sizeof Scratch, "w");
     Check(InFile != nullptr && OutFile != nullptr);
 
-    Read_Input();
-    fclose(InFile);
-    InFile = nullptr;
+    bool Ok = Read_Stage();
     Check(CtrlCnt >= 0 && CtrlCnt <= MaxCtrl);
-    bool Ok = FailText[0] == '\0';
     if (!Ok) {
         Check(Failure_Of("Reading Input: "));
     } else {
         Check(CtrlCnt >= 1);
-        Hermite3D();
+        Ok = Generate_Stage();
         Check(PointCnt >= 0 && PointCnt <= MaxPoints);
-        Ok = FailText[0] == '\0';
         if (Native_Ext_Exact()) { // the software arithmetic gives the same bits
             static EndPointRecTyp Native[MaxPoints];
             static char NativeFail[MaxFail];
@@ -75,10 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         Check(Ok ? PointCnt >= 1 : Failure_Of("Generating Path: "));
     }
     if (Ok) {
-        Start_Output();
-        for (int16_t k = 0; k < PointCnt; k++)
-            Write_Output(VPoints[k], k);
-        End_Output();
+        Write_Include();
         Check(FailText[0] == '\0');
         long Len = ftell(OutFile);
         Check(Len > 0 && fflush(OutFile) == 0);

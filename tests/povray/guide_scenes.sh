@@ -3,7 +3,8 @@
 # parsed by POV-Ray itself: frame numbers from frame_number and from clock
 # (for a loop too, with and without +KC), a still image, camera and look_at
 # from two include files, a heading to the last frame, a sharp corner that
-# does not stop, and a long path in two include files with even spacing.
+# does not stop, a stop and a start without a surge with a hold between, and
+# a long path in two include files with even spacing.
 #
 # usage: guide_scenes.sh path/to/tragora examples-directory
 # Exits 77 (skipped) when povray is not installed.
@@ -151,22 +152,22 @@ for k in 23 24 25; do
     { echo "corner: the step from frame $k is $step, not about 0.5"; failed=1; }
 done
 
-# A heading: one frame ahead, one frame back on the last frame of a path that
-# is not a loop; never a zero vector, so vnormalize never warns.
+# A heading through the macro Path_At: one frame ahead, one frame back on the
+# last frame of a path that is not a loop; never a zero vector, so vnormalize
+# never warns.
 run "$examples/join_even.txt" open.inc
 open_n=$(grep -c '#case' open.inc) # 41
 cat > heading.pov <<POV
-#declare HERMITE_FRAME = frame_number;
-#include "open.inc"
-#declare Here = HERMITE_VEC;
+#macro Path_At(F) // the position of frame F
+  #declare HERMITE_FRAME = F;
+  #include "open.inc"
+  HERMITE_VEC
+#end
+#declare Here = Path_At(frame_number);
 #if (frame_number < N - 1)
-  #declare HERMITE_FRAME = frame_number + 1;
-  #include "open.inc"
-  #declare Heading = HERMITE_VEC - Here;
+  #declare Heading = Path_At(frame_number + 1) - Here;
 #else
-  #declare HERMITE_FRAME = frame_number - 1;
-  #include "open.inc"
-  #declare Heading = Here - HERMITE_VEC;
+  #declare Heading = Here - Path_At(frame_number - 1);
 #end
 #declare Direction = vnormalize(Heading);
 $(vdebug P Here)
@@ -189,6 +190,8 @@ done
 # steps), and the second takes over on that last frame.  Along a straight
 # line at 0.06 a frame the spacing stays even across the hand-over, which is
 # the second file's first point exactly.  Nine segments of 100 fit a part.
+# The scene reads both through the heading recipe's Path_At, so the heading
+# looks ahead across the hand-over as it does inside a part.
 part() { # start, segments: a straight line along x, 6 units a segment
   local k
   for ((k = 0; k <= $2; k++)); do
@@ -206,17 +209,27 @@ n1=$(grep -c '#case' part1.inc) # 901
 n2=$(grep -c '#case' part2.inc) # 601
 total=$((n1 - 1 + n2))
 cat > long.pov <<POV
-#if (frame_number < $n1 - 1)
-  #declare HERMITE_FRAME = frame_number;
-  #include "part1.inc"
-#else
-  #declare HERMITE_FRAME = frame_number - ($n1 - 1);
-  #include "part2.inc"
+#macro Path_At(F) // the position of frame F of the whole path
+  #if (F < N1 - 1)
+    #declare HERMITE_FRAME = F;
+    #include "part1.inc"
+  #else
+    #declare HERMITE_FRAME = F - (N1 - 1);
+    #include "part2.inc"
+  #end
+  HERMITE_VEC
 #end
-$(fdebug S HERMITE_VEC)
+#declare Here = Path_At(frame_number);
+#if (frame_number < N - 1)
+  #declare Heading = Path_At(frame_number + 1) - Here;
+#else
+  #declare Heading = Here - Path_At(frame_number - 1);
+#end
+$(fdebug S Here)
+$(fdebug D Heading)
 POV
 expect "a part of nine segments" 901 "$n1"
-out=$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((n1 - 3))" "+EF$((n1 + 1))")
+out=$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((n1 - 3))" "+EF$((n1 + 1))" "Declare=N1=$n1" "Declare=N=$total")
 expect "part 1, its last frame shown" "$(vec part1.inc $((n1 - 2)))" "$(seen "$out" "S$((n1 - 2))")"
 expect "the hand-over frame" "54.000000,0.000000,0.000000" "$(seen "$out" "S$((n1 - 1))")"
 expect "part 2, its second frame" "$(vec part2.inc 1)" "$(seen "$out" "S$n1")"
@@ -225,7 +238,41 @@ for ((k = n1 - 3; k <= n1; k++)); do
   awk -v s="$step" 'BEGIN { exit !(s > 0.05998 && s < 0.06002) }' ||
     { echo "long path: the step from frame $k is $step, not 0.06"; failed=1; }
 done
-expect "the last frame" "$(vec part2.inc $((n2 - 1)))" "$(seen "$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((total - 1))" "+EF$((total - 1))")" "S$((total - 1))")"
+# The heading across the hand-over, and on the last frame, one back.
+for ((k = n1 - 3; k <= n1; k++)); do
+  close "long path: the heading on frame $k" "0.060000,0.000000,0.000000" "$(seen "$out" "D$k")" 0.00002
+done
+out=$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((total - 1))" "+EF$((total - 1))" "Declare=N1=$n1" "Declare=N=$total")
+expect "the last frame" "$(vec part2.inc $((n2 - 1)))" "$(seen "$out" "S$((total - 1))")"
+close "long path: the heading on the last frame" "0.060000,0.000000,0.000000" "$(seen "$out" "D$((total - 1))")" 0.00002
+
+# A stop that brakes evenly, a hold, and an even start from rest round a
+# corner, read frame by frame in one parse: segments of 10 steps at 0.4 a
+# frame; the braking segment is half its start tangent long (2 units), so the
+# speed falls by 0.04 a frame to rest; the hold's first copy has h = 4, so
+# the point is shown on 5 frames; the start mirrors the stop.
+printf '%s\n' '0 0 0  4 0 0  10' '4 0 0  4 0 0  10' '6 0 0  0 0 0  4' '6 0 0  0 0 0  10' \
+  '6 2 0  0 4 0  11' '6 6 0  0 4 0  0' > stop.txt
+run stop.txt stop.inc
+cat > stop.pov <<'POV'
+#for (F, 0, 44)
+  #declare HERMITE_FRAME = F;
+  #include "stop.inc"
+  #debug concat("S", str(F, 0, 0), "=", str(HERMITE_VEC.x, 0, 6), ",", str(HERMITE_VEC.y, 0, 6), ",", str(HERMITE_VEC.z, 0, 6), "\n")
+#end
+POV
+out=$(parse stop.pov)
+expect "stop, hold and start: frames" 45 "$(grep -c '#case' stop.inc)"
+for ((k = 0; k < 44; k++)); do
+  step=$(dist "$(seen "$out" "S$k")" "$(seen "$out" "S$((k + 1))")")
+  if [ $k -lt 10 ] || [ $k -ge 34 ]; then want=0.4            # even
+  elif [ $k -lt 20 ]; then want=$(awk -v k=$k 'BEGIN { printf "%.2f", 0.38 - 0.04 * (k - 10) }')
+  elif [ $k -lt 24 ]; then want=0                            # the hold: frames 20 to 24
+  else want=$(awk -v k=$k 'BEGIN { printf "%.2f", 0.02 + 0.04 * (k - 24) }'); fi
+  awk -v s="$step" -v w="$want" 'BEGIN { exit !(s > w - 0.00002 && s < w + 0.00002) }' ||
+    { echo "stop, hold and start: the step from frame $k is $step, not $want"; failed=1; }
+done
+for k in 20 24; do expect "the hold, frame $k" "6.000000,0.000000,0.000000" "$(seen "$out" "S$k")"; done
 
 [ $failed = 0 ] && echo "every recipe of the guide parses as it says"
 exit $failed

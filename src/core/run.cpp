@@ -1,0 +1,170 @@
+// The run of both programs; see run.h.
+#include "run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "../input/reader.h"
+#include "../output/writer.h"
+#include "../path/hermite.h"
+
+RunRecTyp Run;
+
+namespace {
+
+// Reads one whole line of standard input into Name, without its line end
+// (LF or CR LF).  A name that is too long or holds a NUL byte is refused,
+// never cut; the rest of its line is read all the same.
+NameResult Read_Name_Line(char (&Name)[MaxName])
+{
+    size_t Len = 0;
+    NameResult r = NameOk;
+    int c;
+    while ((c = getchar()) != EOF && c != '\n') {
+        if (c == '\r') { // the CR of a CR LF ends the line; any other is kept
+            int After = getchar();
+            if (After == '\n')
+                break;
+            ungetc(After, stdin);
+        }
+        if (c == '\0')
+            r = NameHasNul;
+        else if (Len < sizeof Name - 1)
+            Name[Len++] = static_cast<char>(c);
+        else if (r == NameOk)
+            r = NameTooLong;
+    }
+    if (c == EOF && ferror(stdin)) {
+        Run.ConsoleErrno = errno != 0 ? errno : EIO;
+        r = NameUnread;
+    }
+    return r;
+}
+
+// Gives a refused name its failure, under What ("Opening Input" ...); true
+// when the name can be used.
+bool Name_Usable(NameResult r, const char *What)
+{
+    if (r == NameTooLong)
+        Set_Failure("%s: %s", What, strerror(ENAMETOOLONG));
+    else if (r == NameHasNul)
+        Set_Failure("%s: the name holds a NUL byte", What);
+    else if (r == NameUnread)
+        Set_Failure("Reading Console: %s", strerror(Run.ConsoleErrno));
+    else if (r == NameForeign)
+        Set_Failure("%s: the name has characters outside the code page of file names; "
+                    "Windows 10 version 1903 or later takes any name",
+                    What);
+    return r == NameOk;
+}
+
+} // namespace
+
+bool Start_Run(const ProgramRecTyp &Program, int argc, char **argv, int &Status)
+{
+    Open_Standard_Streams();
+    if (argc == 2) {
+        const char *Arg = argv[1];
+        const char *Text = strcmp(Arg, "--help") == 0 || strcmp(Arg, "-h") == 0 ? Program.Usage
+                           : strcmp(Arg, "--version") == 0                      ? Program.Version
+                                                                                : nullptr;
+        if (Text != nullptr) {
+            // A text that does not arrive (a full disk) is a failed run, and
+            // says so.
+            Status = fputs(Text, stdout) >= 0 && fflush(stdout) == 0 ? 1 : 0;
+            if (Status == 0)
+                fprintf(stderr, "Writing %s: %s\n", Text == Program.Usage ? "Help" : "Version",
+                        strerror(errno != 0 ? errno : EIO));
+            return false;
+        }
+    }
+    Run = RunRecTyp();
+    Run.Program = &Program;
+    Run.ArgCnt = argc > 1 ? argc - 1 : 0;
+    Run.Args = argv + 1;
+    CtrlCnt = 0;
+    PointCnt = 0;
+    if (Command_Line_Fits())
+        return true;
+    Status = End_Run();
+    return false;
+}
+
+NameResult Copy_Name(char (&Name)[MaxName], const char *Arg)
+{
+    size_t Len = strlen(Arg);
+    if (Len >= sizeof Name)
+        return NameTooLong;
+    memcpy(Name, Arg, Len + 1);
+    return NameOk;
+}
+
+NameResult Typed_Name(char (&Name)[MaxName], const char *Prompt)
+{
+    memset(Name, 0, sizeof Name);
+    fputs(Prompt, stdout);
+    fflush(stdout);
+    NameResult r;
+    if (Console_Input()) {
+        r = Console_Read_Name(Name, sizeof Name);
+        if (r == NameUnread)
+            Run.ConsoleErrno = EIO;
+    } else {
+        r = Read_Name_Line(Name);
+    }
+    fputs("\n\n", stdout);
+    fflush(stdout);
+    return r;
+}
+
+bool Open_Files()
+{
+    if (!Name_Usable(Run.InputName, "Opening Input"))
+        return false;
+    InFile = fopen(InputFileName, "r");
+    if (InFile == nullptr) {
+        Set_Failure("Opening Input: %s", strerror(errno));
+        return false;
+    }
+    if (!Name_Usable(Run.OutputName, "Opening Output"))
+        return false;
+    return Open_Output(OutputFileName, Run.Program->Is_Ours, Run.Program->Kind, InFile);
+}
+
+bool Read_Stage()
+{
+    Read_Input();
+    fclose(InFile);
+    InFile = nullptr;
+    return FailText[0] == '\0';
+}
+
+bool Generate_Stage()
+{
+    Hermite3D();
+    return FailText[0] == '\0';
+}
+
+bool Start_Output_File()
+{
+    OutFile = Start_Writing();
+    return OutFile != nullptr;
+}
+
+void Write_Include()
+{
+    Start_Output();
+    for (int16_t k = 0; k < PointCnt; k++)
+        Write_Output(VPoints[k], k);
+    End_Output();
+}
+
+int End_Run()
+{
+    if (FailText[0] == '\0' && Commit_Output())
+        return Console_Finish(1, OutputFileName);
+    Abandon_Output();
+    fprintf(stderr, "%s\n", FailText);
+    return Console_Finish(0, OutputFileName);
+}

@@ -1,0 +1,80 @@
+// The run that both programs make, from the command line to the exit: the
+// names, opening the files, the stages in turn, and one end that commits the
+// output or reports the failure.  Each main keeps what is its own:
+//
+//   int main(int argc, char **argv)
+//   {
+//       int Status;
+//       if (!Start_Run(Program, argc, argv, Status))  // --help, --version ...
+//           return Status;
+//       Run.InputName = Copy_Name(InputFileName, Run.Args[0]); // or Typed_Name
+//       Run.OutputName = Copy_Name(OutputFileName, Run.Args[1]);
+//       if (Open_Files() && Read_Stage() && Generate_Stage() && Start_Output_File())
+//           Write_Include();                             // or another output
+//       return End_Run();
+//   }
+#ifndef TRAGORA_RUN_H
+#define TRAGORA_RUN_H
+
+#include "../system/console.h"
+#include "../system/outfile.h"
+#include "records.h"
+
+// What makes one program of the two.
+struct ProgramRecTyp {
+    const char *Usage;   // what --help writes
+    const char *Version; // what --version writes
+    OwnFileTest Is_Ours; // which existing file the output may replace
+    const char *Kind;    // ... in words, for the refusal: "an include file"
+};
+
+// The state of the run.
+struct RunRecTyp {
+    const ProgramRecTyp *Program = nullptr;
+    int ArgCnt = 0;              // the arguments after the program's name
+    char **Args = nullptr;       // ... and the arguments
+    NameResult InputName = NameOk;  // what became of the input name
+    NameResult OutputName = NameOk; // ... and of the output name
+    int ConsoleErrno = 0;        // errno of a failed read of the console
+};
+extern RunRecTyp Run;
+
+// Starts a run of Program: makes sure of the standard streams, answers a
+// lone --help or --version on standard output, and sets up the run and its
+// tables.  False when the run has ended already, with the status for main
+// to return: the option was answered, or the command line holds names that
+// the system's calls cannot take (through End_Run).
+bool Start_Run(const ProgramRecTyp &Program, int argc, char **argv, int &Status);
+
+// Copies a command-line argument into a name buffer; a name too long is
+// refused, never cut.
+NameResult Copy_Name(char (&Name)[MaxName], const char *Arg);
+
+// Prompts for a name on standard output and reads the answer: typed text in
+// a Windows console, otherwise one line of bytes from standard input; then
+// two line ends.
+NameResult Typed_Name(char (&Name)[MaxName], const char *Prompt);
+
+// Opens InputFileName and then OutputFileName as the program's output,
+// after checking that both names were obtained; false with FailText set.
+bool Open_Files();
+
+// Reads the control points, then closes the input; false with FailText set.
+bool Read_Stage();
+
+// Generates one position per frame; false with FailText set.
+bool Generate_Stage();
+
+// Makes OutFile the output's stream; false with FailText set.
+bool Start_Output_File();
+
+// Writes the include file to OutFile: header, one case per frame, the end.
+void Write_Include();
+
+// Ends the run: puts the output in place when all went well, and otherwise
+// reports FailText on standard error and cleans up what the run made; then
+// ends the console run.  Gives the exit status (1 complete, 0 failed) for
+// main to return.
+int End_Run();
+
+#endif

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# README's list of the frame counts that give a segment one frame more, run
+# through tragora: every count from 1 to 998 on a middle segment and from 2
+# to 1000 on the last segment, each compared with the list (the last segment:
+# the listed counts plus one, but 253).  Also the shell function that gives a
+# path's frame count, on a path that fits and on one that does not.
+#
+# usage: frame_counts.sh path/to/tragora README.md
+set -u
+tragora=$(realpath "$1")
+readme=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failed=0
+tragora() { ${TRAGORA_EMULATOR:-} "$tragora" "$@"; }
+
+# The list: the text block after the sentence that introduces it.
+listed=$(awk '/give one on a middle segment:/ { found = 1; next }
+  found && /```/ { if (inside) exit; inside = 1; next }
+  inside { print }' "$readme" | tr -s ' \n' '\n\n' | grep .)
+[ "$(echo "$listed" | wc -l)" = 381 ] || { echo "README's list does not hold 381 counts"; exit 1; }
+declare -A extra
+for f in $listed; do extra[$f]=1; done
+
+# The frames of control-point file $1.
+count() { tragora "$1" f.inc; [ $? -eq 1 ] || { echo "tragora $1 failed"; return 1; }; grep -c '#case' f.inc; }
+for ((f = 1; f <= 998; f++)); do
+  printf '0 0 0  1 0 0  %d\n1 0 0  1 0 0  2\n2 0 0  1 0 0  0\n' "$f" > middle.txt
+  want=$((f + 2 + ${extra[$f]:-0}))
+  got=$(count middle.txt)
+  [ "$got" = "$want" ] || { echo "a middle segment of $f frames: $((got - 2)) frames, README says $((want - 2))"; failed=1; }
+done
+for ((f = 2; f <= 1000; f++)); do
+  printf '0 0 0  1 0 0  %d\n1 0 0  1 0 0  0\n' "$f" > last.txt
+  more=${extra[$((f - 1))]:-0}
+  [ "$f" = 253 ] && more=0
+  want=$((f + more))
+  got=$(count last.txt)
+  [ "$got" = "$want" ] || { echo "a last segment of $f frames: $got frames, README says $want"; failed=1; }
+done
+
+# The function, as README.md gives it, with the built binary for "tragora".
+eval "$(grep -m1 -E '^ *frames\(\) \{' "$readme")"
+declare -F frames >/dev/null || { echo "README's frames function not found"; exit 1; }
+printf '0 0 0  1 0 0  107\n1 0 0  1 0 0  2\n2 0 0  1 0 0  0\n' > path.txt
+rm -f f.inc middle.txt last.txt
+got=$(frames path.txt 2>&1)
+[ "$got" = 110 ] || { echo "frames path.txt: '$got', not 110"; failed=1; }
+[ -z "$(ls -A)" ] || [ "$(ls -A)" = path.txt ] || { echo "frames left files: $(ls -A)"; failed=1; }
+printf '0 0 0  1 0 0  600\n1 0 0  1 0 0  801\n2 0 0  1 0 0  0\n' > path.txt
+got=$(frames path.txt 2>&1)
+[ "$got" = "Generating Path: the control points ask for 1401 positions; at most 1000 fit" ] ||
+  { echo "frames of a long path: '$got'"; failed=1; }
+[ $failed = 0 ] && echo "README's extra frames are the tool's, for every count up to 1000"
+exit $failed
