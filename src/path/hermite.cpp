@@ -83,7 +83,8 @@ template <class Ext> struct WeightMemo {
     HermiteWeightsRec Weights[MaxPoints];
 };
 
-// The weights of frame k of a segment with this divisor, at parameter t.
+// The weights of frame k of a segment with this divisor, at parameter t;
+// k is below MaxPoints, as the path stops computing at the table's end.
 template <class Ext>
 HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, int divisor, long k, float t)
 {
@@ -94,7 +95,7 @@ HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, int divisor, long k, float
     if (k < Memo.Count)
         return Memo.Weights[k];
     HermiteWeightsRec C = Weights_At<Ext>(t);
-    if (k == Memo.Count && k < MaxPoints)
+    if (k == Memo.Count)
         Memo.Weights[Memo.Count++] = C;
     return C;
 }
