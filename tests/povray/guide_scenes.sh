@@ -4,7 +4,8 @@
 # (for a loop too, with and without +KC), a still image, camera and look_at
 # from two include files, a heading to the last frame, a sharp corner that
 # does not stop, a stop and a start without a surge with a hold between, and
-# a long path in two include files with even spacing.
+# a long path in two include files with even spacing; and the names with
+# letters outside ASCII that POV-Ray cannot open.
 #
 # usage: guide_scenes.sh path/to/tragora examples-directory
 # Exits 77 (skipped) when povray is not installed.
@@ -273,6 +274,22 @@ for ((k = 0; k < 44; k++)); do
     { echo "stop, hold and start: the step from frame $k is $step, not $want"; failed=1; }
 done
 for k in 20 24; do expect "the hold, frame $k" "6.000000,0.000000,0.000000" "$(seen "$out" "S$k")"; done
+
+# POV-Ray opens no name with letters outside ASCII, neither with +I nor by
+# #include, while a current folder of any name works.
+mkdir "Łukasz"
+cp part1.inc "Łukasz/łódź.inc"
+cp part1.inc "Łukasz/path.inc"
+{ echo '#declare HERMITE_FRAME = 3;'; echo '#include "łódź.inc"'; vdebug V HERMITE_VEC; } > "Łukasz/letters.pov"
+{ echo '#declare HERMITE_FRAME = 3;'; echo '#include "path.inc"'; vdebug V HERMITE_VEC; } > "Łukasz/ascii.pov"
+cp "Łukasz/ascii.pov" "Łukasz/scène.pov"
+want=$(vec part1.inc 3)
+out=$(cd "Łukasz" && parse ascii.pov)
+expect "a current folder with other letters" "$want" "$(seen "$out" V)"
+for try in "letters.pov" "scène.pov" "$work/Łukasz/ascii.pov"; do
+  out=$(cd "Łukasz" && parse "$try")
+  [ -z "$(seen "$out" V)" ] || { echo "POV-Ray opened $try, which the guide says it cannot"; failed=1; }
+done
 
 [ $failed = 0 ] && echo "every recipe of the guide parses as it says"
 exit $failed
