@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "output/writer.h"
 #include "stage_fixture.h"
 
 namespace {
@@ -324,6 +325,22 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {"\x1a" "0 0 0 1 0 0 3\n", "Reading Input: no control points"},
         {"\xef\xbb\xbf", "Reading Input: no control points"},
         {"# only a comment\n// and another\n", "Reading Input: no control points"},
+        // An include file of this tool, whole or its start, with either line
+        // end, or as a failed run leaves it: all comments and directives.
+        {std::string(HeaderLine) + "// Echoing 2 Control Points\n"
+             "// 0.000000 0.000000 0.000000   1.000000 0.000000 0.000000   3\n"
+             "// 1.000000 0.000000 0.000000   0.000000 0.000000 0.000000   9\n\n"
+             "#switch(HERMITE_FRAME)\n    #case (0)\n",
+         "Reading Input: the file is an include file written by tragora, not a file of control "
+         "points"},
+        {"\xef\xbb\xbf" "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding "
+         "semicolons!)\r\n// Echoing 2 Control Points\r\n",
+         "Reading Input: the file is an include file written by tragora, not a file of control "
+         "points"},
+        {std::string(HeaderLine) + FailedLine + "Reading Input: no control points\"\n",
+         "Reading Input: the file is an include file written by tragora, not a file of control "
+         "points"},
+        {"// Tragora 1.2 is what I use\n# and no points\n", "Reading Input: no control points"},
         {"0 0 0 1 0 0 x\n",
          "Reading Input: line 1: frame count of control point 1 is not a whole number: \"x\""},
         {"0 0 0 1 0 0 10.0\n",
@@ -340,14 +357,26 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {"0 0 0 1 0 0 3\n\r\n\r0 0 a 1 0 0 3\n",
          "Reading Input: line 4: position z of control point 2 is not a number: \"a\""},
         // Text encodings: UTF-8 with a byte order mark reads (see
-        // EveryLayoutReadsAsOnePointALine); UTF-16, with either byte order, cannot.
+        // EveryLayoutReadsAsOnePointALine); UTF-16 and UTF-32, with either
+        // byte order, cannot.  UTF-32's mark begins as UTF-16's does.
+        {std::string("\xff\xfe\0\0" "0\0\0\0", 8),
+         "Reading Input: the file is UTF-32 text; save it as UTF-8 or ANSI text"},
+        {std::string("\0\0\xfe\xff" "\0\0\0" "0", 8),
+         "Reading Input: the file is UTF-32 text; save it as UTF-8 or ANSI text"},
+        {std::string("0\0\0\0 \0\0\0", 8),
+         "Reading Input: the file is UTF-32 text without a byte order mark; save it as UTF-8 or "
+         "ANSI text"},
+        {std::string("\0\0\0" "0", 4),
+         "Reading Input: the file is UTF-32 text without a byte order mark; save it as UTF-8 or "
+         "ANSI text"},
         {std::string("\xff\xfe" "0\0 \0", 6),
          "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
         {std::string("\xfe\xff\0" "0\0 ", 6),
          "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
         {"\xff\xfe", "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
         // Without a byte order mark: a character and a zero byte, either way
-        // round (or a blank, or the '#' of a comment).
+        // round (or a blank, or the '#' of a comment, or a character beyond
+        // ASCII: an e acute, a no-break space).
         {std::string("0\0 \0" "0\0", 6),
          "Reading Input: the file is UTF-16 text without a byte order mark; save it as UTF-8 or "
          "ANSI text"},
@@ -355,6 +384,15 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
          "Reading Input: the file is UTF-16 text without a byte order mark; save it as UTF-8 or "
          "ANSI text"},
         {std::string("\n\0#\0", 4),
+         "Reading Input: the file is UTF-16 text without a byte order mark; save it as UTF-8 or "
+         "ANSI text"},
+        {std::string("\xe9\0" "t\0", 4),
+         "Reading Input: the file is UTF-16 text without a byte order mark; save it as UTF-8 or "
+         "ANSI text"},
+        {std::string("\0\xe9\0t", 4),
+         "Reading Input: the file is UTF-16 text without a byte order mark; save it as UTF-8 or "
+         "ANSI text"},
+        {std::string("\xa0\0" "1\0", 4),
          "Reading Input: the file is UTF-16 text without a byte order mark; save it as UTF-8 or "
          "ANSI text"},
         {std::string("\x1a\0", 2), "Reading Input: no control points"},

@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "../core/records.h"
+#include "../output/writer.h"
 #include "decimal.h"
 
 namespace {
@@ -67,6 +68,7 @@ struct ReaderRecTyp {
     long WordLineNo[MaxWordLines];
     int WordsOn[MaxWordLines];
     int WordLineCnt;
+    bool IsInclude; // the file begins as an include file of this tool
 };
 ReaderRecTyp Rd;
 
@@ -111,33 +113,53 @@ int Next_Byte()
     return c;
 }
 
-// True for a byte that a text of numbers, blanks and comments begins with.
-bool Is_Plain_Text(unsigned char c)
+// Names the text, UTF-16 or UTF-32 without a byte order mark, that the
+// first bytes of the file, b[0 .. Len-1], show; null for neither.  Such
+// text puts zero bytes beside a first character below U+0100 (behind it in
+// the little-endian order, in front of it in the big-endian one), ASCII or
+// not (an e acute), where a text of numbers holds none.  A Ctrl-Z first
+// ends the file instead.
+const char *Wide_Text(const unsigned char *b, int Len)
 {
-    return (c >= 0x20 && c < 0x7F) || (c >= '\t' && c <= '\r');
+    if (Len >= 4 && b[1] == 0 && b[2] == 0 && ((b[0] != 0 && b[3] == 0) || (b[0] == 0 && b[3] != 0)))
+        return "UTF-32";
+    if (Len >= 2 && b[0] != 0x1A && (b[0] != 0) != (b[1] != 0))
+        return "UTF-16";
+    return nullptr;
 }
 
 // Looks at the first bytes of the file: skips a UTF-8 byte order mark, and
-// gives false (with the failure set) for UTF-16, whose every other byte is
-// zero and which no number reading could make sense of.  Without a byte
-// order mark UTF-16 shows as a plain character and a zero byte, in either
-// order; no file that reads could begin so, as a zero byte is no number.
+// gives false (with the failure set) for UTF-16 and UTF-32, whose zero bytes
+// no number reading could make sense of, with or without a byte order mark.
+// Notes whether the file begins as an include file of this tool.
 bool Check_Encoding()
 {
     Rd.InLen = Rd.InPos = 0;
     Rd.AtEnd = !Fill_Buffer();
     const unsigned char *b = Rd.InBuf;
-    if (Rd.InLen >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    int n = Rd.InLen;
+    if (n >= 4 && ((b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
+                   (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF))) {
+        Set_Failure("Reading Input: the file is UTF-32 text; save it as UTF-8 or ANSI text");
+        return false;
+    }
+    if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
         Set_Failure("Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text");
         return false;
     }
-    if (Rd.InLen >= 2 && ((Is_Plain_Text(b[0]) && b[1] == 0) || (b[0] == 0 && Is_Plain_Text(b[1])))) {
-        Set_Failure("Reading Input: the file is UTF-16 text without a byte order mark; save it "
-                    "as UTF-8 or ANSI text");
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        Rd.InPos = 3;
+    } else if (const char *Wide = Wide_Text(b, n)) {
+        Set_Failure("Reading Input: the file is %s text without a byte order mark; save it as "
+                    "UTF-8 or ANSI text",
+                    Wide);
         return false;
     }
-    if (Rd.InLen >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        Rd.InPos = 3;
+    // An include file begins with a comment or an #error line; anything else
+    // is not looked at further.
+    const char *Text = reinterpret_cast<const char *>(b) + Rd.InPos;
+    size_t Left = static_cast<size_t>(n - Rd.InPos);
+    Rd.IsInclude = Left > 0 && (Text[0] == '/' || Text[0] == '#') && Is_Include(Text, Left);
     return true;
 }
 
@@ -623,7 +645,9 @@ void Read_Input()
         CPoints[Count++] = tmp;
     }
     if (Count == 0) {
-        Set_Failure("Reading Input: no control points");
+        Set_Failure(Rd.IsInclude ? "Reading Input: the file is an include file written by "
+                                   "tragora, not a file of control points"
+                                 : "Reading Input: no control points");
         return;
     }
     CtrlCnt = static_cast<int16_t>(Count);
