@@ -28,13 +28,6 @@ enum CaseOp : uint32_t {
     OpBlend = 10
 };
 
-inline uint32_t Float_Bits(float f)
-{
-    uint32_t b;
-    memcpy(&b, &f, 4);
-    return b;
-}
-
 inline float Bits_Float(uint32_t b)
 {
     float f;

@@ -5,6 +5,7 @@
 #define TRAGORA_RECORDS_H
 
 #include "exact_build.h"
+#include "float_layout.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -58,9 +59,7 @@ void Reset_Tables();
 // that no compiler option can fold the test away.
 inline bool Float_Is_Finite(float v)
 {
-    uint32_t Bits;
-    memcpy(&Bits, &v, sizeof Bits);
-    return (Bits & 0x7F800000u) != 0x7F800000u;
+    return (Float_Bits(v) & FloatInfBits) != FloatInfBits;
 }
 
 #endif

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../core/float_layout.h"
+
 namespace {
 
 const int SmallestPow10 = -65; // below 10^-65 every 19-digit decimal is 0
@@ -161,8 +163,6 @@ inline int Leading_Zeros(uint64_t w)
 #endif
 }
 
-const uint32_t InfBits = 0x7F800000u;
-
 // The bits of the float nearest w * 10^q (w nonzero, q from SmallestPow10 to
 // LargestPow10), without the sign.  Sure is cleared when the product's error
 // leaves the rounding in doubt; the bits are then those of a float at most
@@ -191,11 +191,11 @@ uint32_t Eisel_Lemire(uint64_t w, int q, bool &Sure)
             Sure = false;
     }
     int Upper = static_cast<int>(Hi >> 63);
-    int Shift = Upper + 64 - 23 - 3;
+    int Shift = Upper + 64 - FloatFracBits - 3;
     uint64_t m = Hi >> Shift; // 25 or 26 bits: the significand and the rounding bit
     // The binary exponent field, from floor(q * log2(10)).
     int Power2 = static_cast<int>(((152170 + 65536) * static_cast<int64_t>(q)) >> 16) + 63 + Upper -
-                 lz + 127;
+                 lz + FloatBias;
     if (Power2 <= 0) { // a subnormal, or zero
         if (-Power2 + 1 >= 64)
             return 0;
@@ -211,13 +211,14 @@ uint32_t Eisel_Lemire(uint64_t w, int q, bool &Sure)
         m &= ~uint64_t(1);
     m += m & 1;
     m >>= 1;
-    if (m >= (uint64_t(2) << 23)) { // rounded up to the next power of two
-        m = uint64_t(1) << 23;
+    if (m >= (uint64_t(2) << FloatFracBits)) { // rounded up to the next power of two
+        m = uint64_t(1) << FloatFracBits;
         Power2++;
     }
-    if (Power2 >= 0xFF)
-        return InfBits;
-    return (static_cast<uint32_t>(Power2) << 23) | (static_cast<uint32_t>(m) & 0x7FFFFFu);
+    if (Power2 >= static_cast<int>(FloatFieldAll))
+        return FloatInfBits;
+    return (static_cast<uint32_t>(Power2) << FloatFracBits) |
+           (static_cast<uint32_t>(m) & FloatFracMask);
 }
 
 // A nonnegative integer of up to BigLimbs 32-bit limbs, least significant first.
@@ -302,15 +303,15 @@ struct DigitsRec {
 };
 
 // -1, 0 or 1 as the decimal D is below, equal to or above the halfway point
-// above the positive float with bits B (B below InfBits).
+// above the positive float with bits B (B below FloatInfBits).
 int Compare_Halfway(const DigitsRec &D, uint32_t B)
 {
-    uint32_t Field = B >> 23;
-    uint64_t M = B & 0x7FFFFFu;
-    int E = -149; // B = M * 2^E
+    uint32_t Field = B >> FloatFracBits;
+    uint64_t M = B & FloatFracMask;
+    int E = 1 - FloatScale; // B = M * 2^E
     if (Field != 0) {
-        M |= 0x800000u;
-        E = static_cast<int>(Field) - 150;
+        M |= FloatLeadBit;
+        E = static_cast<int>(Field) - FloatScale;
     }
     BigRec L, R; // D * 10^Exp10 against (2M + 1) * 2^(E - 1)
     Big_Set(L, 0);
@@ -340,9 +341,9 @@ int Compare_Halfway(const DigitsRec &D, uint32_t B)
 // beyond the halfway point between them (ties to the even one).
 uint32_t Settle_By_Halfway(const DigitsRec &D, uint32_t Guess)
 {
-    uint32_t B = Guess > InfBits ? InfBits : Guess;
+    uint32_t B = Guess > FloatInfBits ? FloatInfBits : Guess;
     for (;;) {
-        if (B < InfBits) {
+        if (B < FloatInfBits) {
             int c = Compare_Halfway(D, B);
             if (c > 0 || (c == 0 && (B & 1) != 0)) {
                 B++;
@@ -450,7 +451,7 @@ float Decimal_To_Float(const char *Text, int Len)
     if (w == 0 || Exp10 + Sig <= -46) // below 10^-46, under half the smallest float
         Bits = 0;
     else if (Exp10 + Sig > 39) // 10^39 or more
-        Bits = InfBits;
+        Bits = FloatInfBits;
     else {
         int q = static_cast<int>(Exp10);
         bool Sure;
@@ -467,7 +468,7 @@ float Decimal_To_Float(const char *Text, int Len)
             Bits = Settle_By_Halfway(D, Bits);
         }
     }
-    Bits |= Neg ? 0x80000000u : 0;
+    Bits |= Neg ? FloatSignBit : 0;
     float v;
     memcpy(&v, &Bits, sizeof v);
     return v;

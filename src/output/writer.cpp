@@ -20,11 +20,6 @@ const int OutBufSize = 1 << 16;
 const int MaxLine = 512; // longer than any line written (the echo of six
                          // numbers of up to 47 characters is the longest)
 
-// A float with exponent field Field (1 for the subnormals) and significand m,
-// the implicit bit included, is m / 2^(FloatScale - Field): the exponent bias
-// 127 and the 23 fraction bits below the binary point of m.
-const int FloatScale = 127 + 23;
-
 char OutBuf[OutBufSize];
 int OutLen;
 
@@ -151,11 +146,10 @@ RARE_PATH char *Put_Big(char *p, uint32_t m, int e)
 // Writes v as Format_Float describes.
 char *Put_Float(char *p, float v)
 {
-    uint32_t Bits;
-    memcpy(&Bits, &v, sizeof Bits);
-    bool Neg = (Bits >> 31) != 0;
-    uint32_t Field = (Bits >> 23) & 0xFF;
-    uint32_t m = Field == 0 ? Bits & 0x7FFFFF : (Bits & 0x7FFFFF) | 0x800000;
+    uint32_t Bits = Float_Bits(v);
+    bool Neg = (Bits & FloatSignBit) != 0;
+    uint32_t Field = Float_Field(Bits);
+    uint32_t m = Field == 0 ? Bits & FloatFracMask : (Bits & FloatFracMask) | FloatLeadBit;
     int k = FloatScale - (Field == 0 ? 1 : static_cast<int>(Field)); // v = m / 2^k
     if (k <= 0) { // a whole number
         if (Neg)
@@ -166,10 +160,10 @@ char *Put_Float(char *p, float v)
     // The whole part is m >> k; the decimals are the rest times 10^6,
     // rounded to nearest with ties to even.  Rest * 10^6 < 2^44, so from
     // k = 46 on (below 2^-22) every value rounds to 0.
-    uint32_t Whole = k < 24 ? m >> k : 0;
+    uint32_t Whole = k <= FloatFracBits ? m >> k : 0;
     uint32_t Frac = 0;
     if (k <= 45) {
-        uint64_t Rest = k < 24 ? m & ((uint32_t(1) << k) - 1) : m;
+        uint64_t Rest = k <= FloatFracBits ? m & ((uint32_t(1) << k) - 1) : m;
         uint64_t Scaled = Rest * 1000000u;
         uint64_t Low = Scaled & ((uint64_t(1) << k) - 1), Half = uint64_t(1) << (k - 1);
         Frac = static_cast<uint32_t>(Scaled >> k);

@@ -187,12 +187,11 @@ SoftExt From_Exact(bool Neg, uint64_t Mant, int32_t Scale)
 
 SoftExt SoftExt::General_From_Float(float f)
 {
-    uint32_t Bits;
-    memcpy(&Bits, &f, sizeof Bits);
-    uint32_t Field = (Bits >> 23) & 0xFF, Frac = Bits & 0x7FFFFF;
-    uint64_t M = Field == 0 ? Frac : Frac | 0x800000u;
-    int32_t Scale = (Field == 0 ? 1 : static_cast<int32_t>(Field)) - 127 - 23;
-    return From_Exact((Bits >> 31) != 0, M, Scale);
+    uint32_t Bits = Float_Bits(f);
+    uint32_t Field = Float_Field(Bits), Frac = Bits & FloatFracMask;
+    uint64_t M = Field == 0 ? Frac : Frac | FloatLeadBit;
+    int32_t Scale = (Field == 0 ? 1 : static_cast<int32_t>(Field)) - FloatScale;
+    return From_Exact((Bits & FloatSignBit) != 0, M, Scale);
 }
 
 SoftExt SoftExt::General_From_Double(double d)
@@ -208,17 +207,18 @@ SoftExt SoftExt::General_From_Double(double d)
 
 float SoftExt::General_To_Float(const SoftExt &a)
 {
-    uint32_t Bits = a.Neg ? 0x80000000u : 0;
+    uint32_t Bits = a.Neg ? FloatSignBit : 0;
     if (a.Exp == InfExp) {
-        Bits |= 0x7F800000u;
+        Bits |= FloatInfBits;
     } else if (a.Mant != 0) {
         uint64_t Kept;
         int32_t e;
-        Round_To(Make(0, a.Mant), a.Exp - 63, 24, -126, Kept, e);
-        if (e > 127)
-            Bits |= 0x7F800000u;
-        else if ((Kept >> 23) != 0)
-            Bits |= static_cast<uint32_t>(e + 127) << 23 | static_cast<uint32_t>(Kept & 0x7FFFFF);
+        Round_To(Make(0, a.Mant), a.Exp - 63, FloatFracBits + 1, 1 - FloatBias, Kept, e);
+        if (e > FloatBias)
+            Bits |= FloatInfBits;
+        else if ((Kept >> FloatFracBits) != 0)
+            Bits |= static_cast<uint32_t>(e + FloatBias) << FloatFracBits |
+                    static_cast<uint32_t>(Kept & FloatFracMask);
         else
             Bits |= static_cast<uint32_t>(Kept); // subnormal or zero
     }

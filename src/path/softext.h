@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../core/float_layout.h"
+
 struct SoftExt {
     // value = Mant * 2^(Exp - 63).  Normal numbers have bit 63 of Mant set;
     // subnormals have Exp == MinExp and bit 63 clear; zero has Mant 0.
@@ -78,6 +80,12 @@ struct SoftExt {
 #endif
 
 namespace softext_inline {
+
+// A float's significand, its leading bit included, is the top FloatSigBits
+// of a normal Mant; FloatLowBits are below it.
+const int FloatSigBits = FloatFracBits + 1;
+const int FloatLowBits = 64 - FloatSigBits;
+const uint64_t FloatLowMask = (uint64_t(1) << FloatLowBits) - 1;
 
 // Number of leading zero bits of a nonzero 64-bit number.
 inline int Clz64(uint64_t a)
@@ -181,14 +189,14 @@ SOFTEXT_INLINE SoftExt Sum_Normal(const SoftExt &Big, const SoftExt &Small)
 
 SoftExt::SoftExt(float f)
 {
-    uint32_t Bits;
-    memcpy(&Bits, &f, sizeof Bits);
-    uint32_t Field = (Bits >> 23) & 0xFF;
-    Neg = (Bits >> 31) != 0;
-    if (Field - 1 < 254) { // normal
-        Mant = (static_cast<uint64_t>(Bits & 0x7FFFFF) | 0x800000) << 40;
-        Exp = static_cast<int32_t>(Field) - 127;
-    } else if ((Bits & 0x7FFFFFFF) == 0) {
+    uint32_t Bits = Float_Bits(f);
+    uint32_t Field = Float_Field(Bits);
+    Neg = (Bits & FloatSignBit) != 0;
+    if (Field - 1 < FloatFieldAll - 1) { // normal
+        Mant = (static_cast<uint64_t>(Bits & FloatFracMask) | FloatLeadBit)
+               << softext_inline::FloatLowBits;
+        Exp = static_cast<int32_t>(Field) - FloatBias;
+    } else if ((Bits & ~FloatSignBit) == 0) {
         Mant = 0;
         Exp = MinExp;
     } else {
@@ -226,15 +234,17 @@ SoftExt::SoftExt(double d)
 
 SoftExt::operator float() const
 {
-    if (Exp >= -126 && Exp <= 127 && (Mant >> 63) != 0) {
+    using namespace softext_inline;
+    if (Exp >= 1 - FloatBias && Exp <= FloatBias && (Mant >> 63) != 0) {
         // 24 bits kept, 40 rounded off.  The kept significand, its leading
         // bit included, is added to the exponent field: a carry out of the
         // significand raises the exponent, and out of 127 gives infinity.
-        uint64_t Kept = Mant >> 40;
-        uint64_t Rest = Mant & 0xFFFFFFFFFFu;
-        Kept += (Rest + 0x7FFFFFFFFFu + (Kept & 1)) >> 40;
-        uint32_t Bits = (static_cast<uint32_t>(Exp + 126) << 23) + static_cast<uint32_t>(Kept);
-        Bits |= Neg ? 0x80000000u : 0;
+        uint64_t Kept = Mant >> FloatLowBits;
+        uint64_t Rest = Mant & FloatLowMask;
+        Kept += (Rest + (FloatLowMask >> 1) + (Kept & 1)) >> FloatLowBits;
+        uint32_t Bits = (static_cast<uint32_t>(Exp + FloatBias - 1) << FloatFracBits) +
+                        static_cast<uint32_t>(Kept);
+        Bits |= Neg ? FloatSignBit : 0;
         float f;
         memcpy(&f, &Bits, sizeof f);
         return f;
@@ -275,11 +285,12 @@ SoftExt operator*(const SoftExt &a, const SoftExt &b)
     if ((a.Mant & b.Mant) >> 63 != 0 && SoftExt::Within(Exp, SoftExt::MinExp, SoftExt::MaxExp - 1)) {
         // A float times a number of at most 40 significant bits (a float, a
         // small integer, a product of two floats) is exact in 64 bits.
-        uint64_t Lo40 = 0xFFFFFFFFFFu, Lo24 = 0xFFFFFFu;
+        using namespace softext_inline;
+        uint64_t Lo40 = FloatLowMask, Lo24 = (uint64_t(1) << FloatSigBits) - 1;
         if (((a.Mant & Lo40) == 0 && (b.Mant & Lo24) == 0) ||
             ((b.Mant & Lo40) == 0 && (a.Mant & Lo24) == 0)) {
-            uint64_t p = ((a.Mant & Lo40) == 0 ? (a.Mant >> 40) * (b.Mant >> 24)
-                                                : (a.Mant >> 24) * (b.Mant >> 40));
+            uint64_t p = ((a.Mant & Lo40) == 0 ? (a.Mant >> FloatLowBits) * (b.Mant >> FloatSigBits)
+                                                : (a.Mant >> FloatSigBits) * (b.Mant >> FloatLowBits));
             if ((p >> 63) != 0)
                 return SoftExt(Neg, Exp + 1, p);
             return SoftExt(Neg, Exp, p << 1);
