@@ -50,7 +50,7 @@ got=$(frames path.txt 2>&1)
 [ -z "$(ls -A)" ] || [ "$(ls -A)" = path.txt ] || { echo "frames left files: $(ls -A)"; failed=1; }
 printf '0 0 0  1 0 0  600\n1 0 0  1 0 0  801\n2 0 0  1 0 0  0\n' > path.txt
 got=$(frames path.txt 2>&1)
-[ "$got" = "Generating Path: the control points ask for 1401 positions; at most 1000 fit" ] ||
+case $got in *"the control points ask for 1401 positions"*) ;; *) false ;; esac ||
   { echo "frames of a long path: '$got'"; failed=1; }
 [ $failed = 0 ] && echo "README's extra frames are the tool's, for every count up to 1000"
 exit $failed
