@@ -322,6 +322,27 @@ TEST_F(GuideTest, FrameCountsWithoutAnExtraFrame)
     }
 }
 
+// Where the extra frame of a long segment lies: on a middle segment at a t
+// just below 1, so that the path all but halts for a frame before the next
+// point; on the last segment a step beyond the last point, after a frame on
+// it.  Along x = 107 t the steps are 1 unit.
+TEST_F(GuideTest, WhereAnExtraFrameLies)
+{
+    Points({Ctrl({0, 0, 0}, {107, 0, 0}, 107), Ctrl({107, 0, 0}, {107, 0, 0}, 2),
+            Ctrl({214, 0, 0}, {107, 0, 0}, 0)});
+    Generate();
+    ASSERT_EQ(PointCnt, 110);
+    EXPECT_NEAR(VPoints[106].x, 106, 1e-3f);
+    EXPECT_LT(VPoints[108].x - VPoints[107].x, 1e-3f); // the halt
+    EXPECT_EQ(VPoints[108].x, 107);                    // the next point, on time
+    Reset_Tables();
+    Points({Ctrl({0, 0, 0}, {107, 0, 0}, 108), Ctrl({107, 0, 0}, {107, 0, 0}, 0)});
+    Generate();
+    ASSERT_EQ(PointCnt, 109);
+    EXPECT_NEAR(VPoints[107].x, 107, 1e-3f); // the last point
+    EXPECT_NEAR(VPoints[108].x, 108, 2e-3f); // a step beyond it
+}
+
 // The distance from each frame to the next, from frame From up to To.
 void Expect_Speed(int From, int To, float Speed)
 {
