@@ -8,6 +8,11 @@ int16_t CtrlCnt;
 long CtrlLine[MaxCtrl];
 EndPointRecTyp VPoints[MaxPoints];
 int16_t PointCnt;
+bool MotionOption;
+bool EvenSpeedOption;
+EndPointRecTyp VVel[MaxPoints];
+EndPointRecTyp VDir[MaxPoints];
+float VDist[MaxPoints];
 char InputFileName[MaxName];
 char OutputFileName[MaxName];
 FILE *InFile;
@@ -33,8 +38,14 @@ void Reset_Tables()
     }
     for (long &Line : CtrlLine)
         Line = 0;
-    for (EndPointRecTyp &p : VPoints)
-        p = EndPointRecTyp();
+    for (int k = 0; k < MaxPoints; k++) {
+        VPoints[k] = EndPointRecTyp();
+        VVel[k] = EndPointRecTyp();
+        VDir[k] = EndPointRecTyp();
+        VDist[k] = 0;
+    }
+    MotionOption = false;
+    EvenSpeedOption = false;
     CtrlCnt = 0;
     PointCnt = 0;
     InputFileName[0] = '\0';

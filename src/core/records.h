@@ -36,6 +36,15 @@ extern int16_t CtrlCnt;
 extern long CtrlLine[MaxCtrl]; // line of the file on which each control point begins
 extern EndPointRecTyp VPoints[MaxPoints];
 extern int16_t PointCnt;
+
+// The options of a run: --motion adds each frame's velocity (per frame),
+// direction of travel and distance along the path, filled beside VPoints;
+// --even-speed places each segment's frames at equal distances along it.
+extern bool MotionOption;
+extern bool EvenSpeedOption;
+extern EndPointRecTyp VVel[MaxPoints];
+extern EndPointRecTyp VDir[MaxPoints];
+extern float VDist[MaxPoints];
 extern char InputFileName[MaxName];
 extern char OutputFileName[MaxName];
 extern FILE *InFile;

@@ -17,8 +17,9 @@
 namespace {
 
 const int OutBufSize = 1 << 16;
-const int MaxLine = 512; // longer than any line written (the echo of six
-                         // numbers of up to 47 characters is the longest)
+const int MaxLine = 1024; // longer than anything written at one Line_Start (a
+                          // frame's #case with --motion, ten numbers of up to
+                          // 47 characters, is the longest)
 
 char OutBuf[OutBufSize];
 int OutLen;
@@ -184,6 +185,31 @@ char *Put_Float(char *p, float v)
     p = Put_Pair(p, High);
     p = Put_Pair(p, Mid);
     return Put_Pair(p, Frac - Frac / 100 * 100);
+}
+
+// Writes the vector v as "<x,y,z>".
+char *Put_Vector(char *p, const EndPointRecTyp &v)
+{
+    *p++ = '<';
+    p = Put_Float(p, v.x);
+    *p++ = ',';
+    p = Put_Float(p, v.y);
+    *p++ = ',';
+    p = Put_Float(p, v.z);
+    *p++ = '>';
+    return p;
+}
+
+// Writes the three declarations of --motion for one frame.
+char *Put_Motion(char *p, const EndPointRecTyp &Vel, const EndPointRecTyp &Dir, float Dist)
+{
+    p = Put_Lit(p, "        #declare HERMITE_VEL = ");
+    p = Put_Vector(p, Vel);
+    p = Put_Lit(p, ";\n        #declare HERMITE_DIR = ");
+    p = Put_Vector(p, Dir);
+    p = Put_Lit(p, ";\n        #declare HERMITE_DIST = ");
+    p = Put_Float(p, Dist);
+    return Put_Lit(p, ";\n");
 }
 
 } // namespace
@@ -520,6 +546,10 @@ void Start_Output()
         Line_End(p);
     }
     p = Line_Start();
+    if (MotionOption)
+        p = Put_Lit(p, MotionLine);
+    if (EvenSpeedOption)
+        p = Put_Lit(p, EvenSpeedLine);
     *p++ = '\n';
     p = Put_Lit(p, SwitchLine);
     *p++ = '\n';
@@ -537,7 +567,10 @@ void Write_Output(const EndPointRecTyp &Point, int16_t frame)
     p = Put_Float(p, Point.y);
     *p++ = ',';
     p = Put_Float(p, Point.z);
-    Line_End(Put_Lit(p, ">;\n        #break;\n"));
+    p = Put_Lit(p, ">;\n");
+    if (MotionOption)
+        p = Put_Motion(p, VVel[frame], VDir[frame], VDist[frame]);
+    Line_End(Put_Lit(p, "        #break;\n"));
 }
 
 void End_Output()

@@ -25,6 +25,13 @@ constexpr char CommentStart[] = "//";
 constexpr char HeaderLine[] =
     "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)\n";
 constexpr char SwitchLine[] = "#switch(HERMITE_FRAME)";
+// With --motion and --even-speed, a comment line each after the echo; with
+// --motion, each #case also declares HERMITE_VEL, HERMITE_DIR and
+// HERMITE_DIST after HERMITE_VEC, one line each.
+constexpr char MotionLine[] =
+    "// --motion: HERMITE_VEL (per frame), HERMITE_DIR and HERMITE_DIST in every case\n";
+constexpr char EvenSpeedLine[] =
+    "// --even-speed: the frames of each segment at equal distances along it\n";
 
 // The start of the one line after the header in the include left by a failed
 // run: an #error directive that stops the render with the run's message.

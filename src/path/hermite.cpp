@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "../core/records.h"
+#include "motion.h"
 #include "softext.h"
 
 int16_t KeyFrame[MaxCtrl];
@@ -100,6 +101,21 @@ HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, int divisor, long k, float
     return C;
 }
 
+// The arc-length tables of one segment, one per arithmetic.
+motion::SegmentRec<long double> NativeSegment;
+motion::SegmentRec<SoftExt> SoftSegment;
+
+motion::SegmentRec<long double> &Segment_Table(long double) { return NativeSegment; }
+motion::SegmentRec<SoftExt> &Segment_Table(const SoftExt &) { return SoftSegment; }
+
+// Records that the motion between control points Current and Next overflows.
+void Motion_Overflow(int Current, int Next)
+{
+    Set_Failure("Generating Path: line %ld: the motion between control points %d and %d (its "
+                "speed or distance) is beyond the range of a float",
+                CtrlLine[Current], Current + 1, Next + 1);
+}
+
 // Fills VPoints from CPoints in the arithmetic Ext.  A path longer than the
 // table is still stepped through to its end, without computing positions, so
 // that the refusal can say how many positions it asks for.
@@ -107,6 +123,8 @@ template <class Ext> void Hermite_Path()
 {
     static WeightMemo<Ext> Memo;
     Memo.Divisor = 0;
+    bool Arc = MotionOption || EvenSpeedOption; // the arc-length table is needed
+    motion::PathRec<Ext> Motion(Segment_Table(Ext(0)));
     PointCnt = 0;
     long Asked = 0; // positions of the path, stored or not
     int16_t Current = 0;
@@ -138,15 +156,25 @@ template <class Ext> void Hermite_Path()
         ExtPointRec<Ext> VP2(CPoints[Next].Vpt);
         ExtPointRec<Ext> VtempPnt1(CPoints[Current].DVpt);
         ExtPointRec<Ext> VtempPnt2(CPoints[Next].DVpt);
+        if (Arc && !Motion.Begin_Segment(Current, Next, Delta)) {
+            Motion_Overflow(Current, Next);
+            return;
+        }
         do {
             if (Asked < MaxPoints) {
+                float Placed = Arc ? Motion.Frame_T(t) : t; // where the frame lies
                 EndPointRecTyp VtempPoint = Position_At<Ext>(
-                    Memo_Weights(Memo, divisor, k, t), VP1, VP2, VtempPnt1, VtempPnt2);
+                    Placed == t ? Memo_Weights(Memo, divisor, k, t) : Weights_At<Ext>(Placed), VP1,
+                    VP2, VtempPnt1, VtempPnt2);
                 if (!Float_Is_Finite(VtempPoint.x) || !Float_Is_Finite(VtempPoint.y) ||
                     !Float_Is_Finite(VtempPoint.z)) {
                     Set_Failure("Generating Path: line %ld: a position between control points %d "
                                 "and %d is beyond the range of a float",
                                 CtrlLine[Current], Current + 1, Next + 1);
+                    return;
+                }
+                if (MotionOption && !Motion.Frame_Motion(t, Placed, PointCnt, Current)) {
+                    Motion_Overflow(Current, Next);
                     return;
                 }
                 VPoints[PointCnt] = VtempPoint;
@@ -160,6 +188,8 @@ template <class Ext> void Hermite_Path()
             else
                 Done = !(Ext(t) < Ext(EndOfSegment));
         } while (!Done);
+        if (Arc)
+            Motion.End_Segment();
         if (Next < CtrlCnt - 1) {
             Current++;
             Next++;

@@ -1,0 +1,450 @@
+// The motion along one Hermite segment: its velocity, its direction of
+// travel, the distance along the curve (arc length) and the inverse of that
+// distance, for --motion and --even-speed.
+//
+// Everything is computed by one fixed method in the arithmetic Ext of the
+// positions (the x87's long double where it is exact, the software SoftExt
+// elsewhere), from + - * and float conversions only, evaluated left to right
+// with each named float rounded where it is stored.  So every build gets the
+// same bits, and tests/model/exact_model.py can follow the same roundings.
+// No library function takes part: a square root from libm, or a division
+// whose software form would cost a thousand instructions, is replaced by
+// Newton's iteration for 1/sqrt(q), started from the bits of a float.
+//
+// The method:
+// - Velocity: dP/dt from the derivatives of the four Hermite weights at the
+//   frame's float t, rounded to float per component.
+// - Length of a vector w of floats: w is scaled by a power of two (exactly)
+//   so that its largest component lies in [1, 2); q = |w|^2 in Ext; y, an
+//   estimate of 1/sqrt(q) from q's float bits (within 3.5 %), gets four
+//   Newton steps y = y * (3/2 - q/2 * y * y), which bring it to the 64-bit
+//   significand's own rounding (relative error about 1e-18); |w| = q * y
+//   scaled back, w / |w| = scaled w times y.
+// - Arc length: the segment's parameter range [0, 1] is cut into 64 equal
+//   panels; the speed |dP/dt| is taken at their ends and middles (t = i/128)
+//   and each panel's length is Simpson's rule on those three speeds.  Inside
+//   a panel, the length from its start is the cubic in the panel's own
+//   parameter u that has the panel's length at u = 1 and the speeds at both
+//   ends as slopes (cubic Hermite interpolation of the length).  Where a
+//   frame lies beyond the segment's end (t up to 2 on the last segment), more
+//   panels of the same width continue the table.
+//   Error: where the speed is smooth, Simpson's rule errs by at most
+//   h^4/2880 * max|s''''| a panel (h = 1/64) and the interpolation by at most
+//   h^4/384 * max|s'''|; the tests compare with an exact integration and
+//   state the bounds reached (tests/model/exact_model.py).  Where the speed
+//   comes close to zero inside a panel (a path that nearly stops and turns)
+//   it is not smooth there and the error in that panel grows towards
+//   h^2 * |d2P/dt2| / 8.
+// - Its inverse: the frame at a fraction f of the segment's length L lies in
+//   the panel where the table's lengths pass f L, found by 24 steps of
+//   bisection of the panel's cubic: the panel parameter to within 2^-24, t to
+//   within 2^-30, then rounded to a float.
+#ifndef TRAGORA_MOTION_H
+#define TRAGORA_MOTION_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "../core/records.h"
+
+namespace motion {
+
+// Panels of the arc-length table on the segment's range [0, 1], and at most
+// on [0, 2), where the last frames of a last segment may lie.
+const int Panels = 64;
+const int MaxPanels = 2 * Panels;
+const int BisectionSteps = 24;
+
+// An Ext value with a default, for the tables (SoftExt has none).
+template <class Ext> struct Cell {
+    Ext v;
+    Cell() : v(0) {}
+};
+
+// The power of two 2^e (|e| < 1000) as an Ext, exactly, through its double.
+template <class Ext> Ext Power_Of_Two(int e)
+{
+    uint64_t Bits = static_cast<uint64_t>(e + 1023) << 52;
+    double d;
+    memcpy(&d, &Bits, sizeof d);
+    return Ext(d);
+}
+
+// The exponent field of a float (0 for zeros and subnormals).
+inline int Exponent_Field(float v)
+{
+    uint32_t Bits;
+    memcpy(&Bits, &v, sizeof Bits);
+    return static_cast<int>((Bits >> 23) & 0xFF);
+}
+
+inline bool Is_Zero(const EndPointRecTyp &w) { return w.x == 0 && w.y == 0 && w.z == 0; }
+
+inline bool Is_Finite(const EndPointRecTyp &w)
+{
+    return Float_Is_Finite(w.x) && Float_Is_Finite(w.y) && Float_Is_Finite(w.z);
+}
+
+// A first estimate of 1/sqrt(q), for q a positive normal float, within 3.5 %:
+// halving the exponent field and the fraction together in the bits.
+inline float Rsqrt_Estimate(float q)
+{
+    uint32_t Bits;
+    memcpy(&Bits, &q, sizeof Bits);
+    Bits = 0x5F3759DFu - (Bits >> 1);
+    float y;
+    memcpy(&y, &Bits, sizeof y);
+    return y;
+}
+
+// A vector of floats scaled into Ext so that its largest component lies in
+// [1, 2) (its largest exponent 0), with what undoes the scaling.
+template <class Ext> struct ScaledRec {
+    Ext x, y, z;
+    Ext Back;   // 2^e: the vector is (x, y, z) * Back
+    Ext Rsqrt;  // 1 / sqrt(x*x + y*y + z*z), by Newton's iteration
+    Ext Square; // x*x + y*y + z*z
+};
+
+// Scales the nonzero finite vector w and finds its squared length and the
+// reciprocal of the length, as the method above describes.
+template <class Ext> ScaledRec<Ext> Scaled(const EndPointRecTyp &w)
+{
+    int Field = Exponent_Field(w.x);
+    if (Exponent_Field(w.y) > Field)
+        Field = Exponent_Field(w.y);
+    if (Exponent_Field(w.z) > Field)
+        Field = Exponent_Field(w.z);
+    int e = Field == 0 ? -126 : Field - 127; // exponent of the largest component
+    Ext Down = Power_Of_Two<Ext>(-e);
+    ScaledRec<Ext> s{Ext(w.x) * Down, Ext(w.y) * Down, Ext(w.z) * Down, Power_Of_Two<Ext>(e), 0, 0};
+    s.Square = s.x * s.x + s.y * s.y + s.z * s.z;
+    Ext y(Rsqrt_Estimate(static_cast<float>(s.Square)));
+    for (int Step = 0; Step < 4; Step++)
+        y = y * (Ext(1.5) - Ext(0.5) * s.Square * y * y);
+    s.Rsqrt = y;
+    return s;
+}
+
+// The length of the nonzero finite vector w.
+template <class Ext> Ext Length(const EndPointRecTyp &w)
+{
+    ScaledRec<Ext> s = Scaled<Ext>(w);
+    return s.Square * s.Rsqrt * s.Back;
+}
+
+// w / |w| for the nonzero finite vector w, each component rounded to float.
+template <class Ext> EndPointRecTyp Unit(const EndPointRecTyp &w)
+{
+    ScaledRec<Ext> s = Scaled<Ext>(w);
+    return EndPointRecTyp(static_cast<float>(s.x * s.Rsqrt), static_cast<float>(s.y * s.Rsqrt),
+                          static_cast<float>(s.z * s.Rsqrt));
+}
+
+// Four weights for the segment's start and end positions and tangents.
+struct WeightsRec {
+    float W1, W2, W3, W4;
+};
+
+// The weights of dP/dt at t: the derivatives of the Hermite weights.
+template <class Ext> WeightsRec Velocity_Weights(float t)
+{
+    float t2 = static_cast<float>(Ext(t) * t);
+    float D1 = static_cast<float>(Ext(6) * t2 - Ext(6) * t);
+    float D3 = static_cast<float>(Ext(3) * t2 - Ext(4) * t + Ext(1));
+    float D4 = static_cast<float>(Ext(3) * t2 - Ext(2) * t);
+    return WeightsRec{D1, -D1, D3, D4};
+}
+
+// The weights of d2P/dt2 at t.
+template <class Ext> WeightsRec Bend_Weights(float t)
+{
+    float E1 = static_cast<float>(Ext(12) * t - Ext(6));
+    float E3 = static_cast<float>(Ext(6) * t - Ext(4));
+    float E4 = static_cast<float>(Ext(6) * t - Ext(2));
+    return WeightsRec{E1, -E1, E3, E4};
+}
+
+// The weights of d3P/dt3, the same all along the segment.
+inline WeightsRec Turn_Weights() { return WeightsRec{12, -12, 6, 6}; }
+
+// A segment's ends: its velocity and the directions it leaves and arrives in.
+template <class Ext> struct EndsRec {
+    EndPointRecTyp P1, P2, T1, T2;
+    bool Overflow; // a quantity beyond the range of a float
+
+    void Take(const CtrlRecTyp &a, const CtrlRecTyp &b)
+    {
+        P1 = a.Vpt;
+        P2 = b.Vpt;
+        T1 = a.DVpt;
+        T2 = b.DVpt;
+        Overflow = false;
+    }
+
+    // One coordinate of W1 P1 + W2 P2 + W3 T1 + W4 T2, left to right.
+    static float Combine(float p1, float p2, float t1, float t2, const WeightsRec &W)
+    {
+        return static_cast<float>(Ext(p1) * W.W1 + Ext(p2) * W.W2 + Ext(t1) * W.W3 +
+                                  Ext(t2) * W.W4);
+    }
+
+    EndPointRecTyp Combine(const WeightsRec &W)
+    {
+        EndPointRecTyp w(Combine(P1.x, P2.x, T1.x, T2.x, W), Combine(P1.y, P2.y, T1.y, T2.y, W),
+                         Combine(P1.z, P2.z, T1.z, T2.z, W));
+        if (!Is_Finite(w))
+            Overflow = true;
+        return w;
+    }
+
+    // dP/dt at t.
+    EndPointRecTyp Velocity(float t) { return Combine(Velocity_Weights<Ext>(t)); }
+
+    // True, with the direction in Dir, when w (finite) is not zero.
+    bool Direction_Of(const EndPointRecTyp &w, EndPointRecTyp &Dir)
+    {
+        if (Is_Zero(w) || !Is_Finite(w))
+            return false;
+        Dir = Unit<Ext>(w);
+        return true;
+    }
+
+    // The direction of travel just after t, where dP/dt is zero: that of
+    // d2P/dt2, or where that is zero too, of d3P/dt3 (Taylor's series of
+    // dP/dt).  False when the segment does not move: it is one point.
+    bool Direction_After(float t, EndPointRecTyp &Dir)
+    {
+        return Direction_Of(Combine(Bend_Weights<Ext>(t)), Dir) ||
+               Direction_Of(Combine(Turn_Weights()), Dir);
+    }
+
+    // The direction of travel just before t, where dP/dt is zero: against
+    // d2P/dt2, or along d3P/dt3 (its term has (t - s)^2, positive).
+    bool Direction_Before(float t, EndPointRecTyp &Dir)
+    {
+        EndPointRecTyp Bend = Combine(Bend_Weights<Ext>(t));
+        return Direction_Of(EndPointRecTyp(-Bend.x, -Bend.y, -Bend.z), Dir) ||
+               Direction_Of(Combine(Turn_Weights()), Dir);
+    }
+
+    // The direction the segment leaves its start in, if it moves.
+    bool Leaving(EndPointRecTyp &Dir) { return Direction_Of(T1, Dir) || Direction_After(0, Dir); }
+
+    // The direction the segment arrives at its end in, if it moves.
+    bool Arriving(EndPointRecTyp &Dir) { return Direction_Of(T2, Dir) || Direction_Before(1, Dir); }
+};
+
+// One segment with its arc-length table, once Start has built it.
+template <class Ext> struct SegmentRec : EndsRec<Ext> {
+    Ext Simpson;                        // 1/384: a panel's width over 6
+    Cell<Ext> Speed[2 * MaxPanels + 1]; // |dP/dt| at t = i/128
+    Cell<Ext> Cum[MaxPanels + 1];       // length from t = 0 to panel j's start
+    Cell<Ext> B1[MaxPanels], B2[MaxPanels], B3[MaxPanels]; // panel j's cubic
+    int Built;                          // panels in the table
+
+    SegmentRec() : Simpson(0), Built(0) {}
+
+    // The speed |dP/dt| at t = i/128.
+    Ext Node_Speed(int i)
+    {
+        EndPointRecTyp v = this->Velocity(static_cast<float>(i) * 0.0078125f);
+        return Is_Zero(v) || this->Overflow ? Ext(0) : Length<Ext>(v);
+    }
+
+    // Adds panel j (the next one) to the table.
+    void Add_Panel()
+    {
+        int j = Built;
+        if (j == 0)
+            Speed[0].v = Node_Speed(0);
+        Speed[2 * j + 1].v = Node_Speed(2 * j + 1);
+        Speed[2 * j + 2].v = Node_Speed(2 * j + 2);
+        Ext S0 = Speed[2 * j].v, S1 = Speed[2 * j + 1].v, S2 = Speed[2 * j + 2].v;
+        Ext I = (S0 + Ext(4) * S1 + S2) * Simpson;
+        Ext m0 = S0 * Ext(0.015625), m1 = S2 * Ext(0.015625); // slopes times 1/64
+        B1[j].v = m0;
+        B2[j].v = Ext(3) * I - Ext(2) * m0 - m1;
+        B3[j].v = Ext(-2) * I + m0 + m1;
+        Cum[j + 1].v = Cum[j].v + I;
+        Built = j + 1;
+    }
+
+    // Takes the segment from a to b and builds the table of [0, 1].
+    void Start(const CtrlRecTyp &a, const CtrlRecTyp &b, const Ext &OneSixth64)
+    {
+        this->Take(a, b);
+        Simpson = OneSixth64;
+        Built = 0;
+        Cum[0].v = Ext(0);
+        while (Built < Panels)
+            Add_Panel();
+    }
+
+    // The segment's length along the curve.
+    Ext Total() const { return Cum[Panels].v; }
+
+    // The panel's cubic at u: its length from the panel's start.
+    Ext Cubic(int j, const Ext &u) const
+    {
+        return ((B3[j].v * u + B2[j].v) * u + B1[j].v) * u;
+    }
+
+    // The length along the curve from t = 0 to t (0 <= t < 2).
+    Ext Distance(float t)
+    {
+        float Scaled64 = t * 64.0f; // exact
+        int j = static_cast<int>(Scaled64);
+        if (j >= MaxPanels)
+            j = MaxPanels - 1;
+        while (Built <= j)
+            Add_Panel();
+        float u = Scaled64 - static_cast<float>(j); // exact
+        return Cum[j].v + Cubic(j, Ext(u));
+    }
+
+    // The t (0 <= t <= 1) at which the length along the curve is L, for
+    // 0 <= L: the panel is the last of [0, 1] whose start lies at or below L,
+    // searched from panel From on (frames come in order), and in it 24 steps
+    // of bisection of the cubic.  L on a panel's start gives that start
+    // exactly (L = 0 gives t = 0), and L from the length of [0, 1] on gives 1.
+    float Place(const Ext &L, int &From) const
+    {
+        if (!(L < Total()))
+            return 1;
+        int j = From;
+        while (j + 1 < Panels && !(L < Cum[j + 1].v))
+            j++;
+        From = j;
+        Ext r = L - Cum[j].v;
+        Ext u(0);
+        if (Ext(0) < r) {
+            Ext Lo(0), Step(0.5);
+            for (int k = 0; k < BisectionSteps; k++) {
+                Ext Mid = Lo + Step;
+                if (Cubic(j, Mid) < r)
+                    Lo = Mid;
+                Step = Step * Ext(0.5);
+            }
+            u = Lo + Step;
+        }
+        return static_cast<float>((Ext(j) + u) * Ext(0.015625));
+    }
+};
+
+
+// The motion of a whole path, segment by segment, frame by frame: what
+// Hermite3D adds for --motion and --even-speed.
+template <class Ext> struct PathRec {
+    SegmentRec<Ext> &Seg;
+    Ext OneSixth64;        // Simpson's weight, 1/384
+    Ext Base;              // length of the segments before this one
+    Ext Length;            // this segment's length
+    Ext EvenStep;          // its length per frame at an even speed
+    float Delta;           // its step of t per frame
+    bool Even;             // its frames are placed at an even speed
+    int From;              // the panel of its latest placed frame
+    bool ArrivalKnown;     // Arrival holds a direction
+    EndPointRecTyp Arrival; // the direction the path last arrived in
+
+    explicit PathRec(SegmentRec<Ext> &Seg)
+        : Seg(Seg), OneSixth64(Ext(1) / Ext(384)), Base(0), Length(0), EvenStep(0), Delta(0),
+          Even(false), From(0), ArrivalKnown(false), Arrival()
+    {
+    }
+
+    // Builds the table of the segment from CPoints[Current] to CPoints[Next],
+    // whose t grows by Delta a frame; false when a speed overflows.
+    bool Begin_Segment(int Current, int Next, float Step)
+    {
+        Seg.Start(CPoints[Current], CPoints[Next], OneSixth64);
+        Length = Seg.Total();
+        Delta = Step;
+        EvenStep = Length * Ext(Delta);
+        Even = EvenSpeedOption && Ext(0) < Length;
+        From = 0;
+        return !Seg.Overflow;
+    }
+
+    // Where the frame at today's parameter t lies: at the fraction t of the
+    // segment's length at an even speed, up to its end, and at t itself
+    // beyond it and on a segment that does not move.
+    float Frame_T(float t)
+    {
+        if (!Even || Ext(1) < Ext(t))
+            return t;
+        return Seg.Place(Ext(t) * Length, From);
+    }
+
+    // The direction at which the path leaves where it is, searched from the
+    // segment that begins at CPoints[Current]: for a path that starts at rest.
+    EndPointRecTyp Departure(int Current)
+    {
+        EndsRec<Ext> Ends;
+        for (int c = Current;; c++) {
+            Ends.Take(CPoints[c], CPoints[c + 1]);
+            EndPointRecTyp Dir;
+            if (Ends.Leaving(Dir))
+                return Dir;
+            if (!(c + 1 < CtrlCnt - 1))
+                break;
+        }
+        return EndPointRecTyp(0, 0, 1); // a path that never moves looks along +z
+    }
+
+    // The direction of travel at t, where the velocity there is v: v's own;
+    // where v is zero, the way the curve goes on from t, or at a segment's
+    // start the way the path arrived (and at an even speed, which leaves at
+    // once, the way it leaves).
+    EndPointRecTyp Direction(float t, const EndPointRecTyp &v, int Current)
+    {
+        EndPointRecTyp Dir;
+        if (Seg.Direction_Of(v, Dir))
+            return Dir;
+        if (t == 0 ? Even && Seg.Leaving(Dir) : Seg.Direction_Before(t, Dir))
+            return Dir;
+        if (!ArrivalKnown) {
+            Arrival = Departure(Current);
+            ArrivalKnown = true;
+        }
+        return Arrival;
+    }
+
+    // Fills VVel[k], VDir[k] and VDist[k] for the frame at today's parameter
+    // t, placed at Placed; false when one of them overflows a float.
+    bool Frame_Motion(float t, float Placed, int k, int Current)
+    {
+        EndPointRecTyp v = Seg.Velocity(Placed);
+        if (Seg.Overflow)
+            return false;
+        EndPointRecTyp Dir = Direction(Placed, v, Current);
+        bool EvenFrame = Even && !(Ext(1) < Ext(t));
+        Ext Dist = EvenFrame ? Base + Ext(t) * Length : Base + Seg.Distance(Placed);
+        if (EvenFrame)
+            VVel[k] = EndPointRecTyp(static_cast<float>(Ext(Dir.x) * EvenStep),
+                                     static_cast<float>(Ext(Dir.y) * EvenStep),
+                                     static_cast<float>(Ext(Dir.z) * EvenStep));
+        else
+            VVel[k] = EndPointRecTyp(static_cast<float>(Ext(v.x) * Delta),
+                                     static_cast<float>(Ext(v.y) * Delta),
+                                     static_cast<float>(Ext(v.z) * Delta));
+        VDir[k] = Dir;
+        VDist[k] = static_cast<float>(Dist);
+        return !Seg.Overflow && Is_Finite(VVel[k]) && Float_Is_Finite(VDist[k]);
+    }
+
+    // Adds the segment's length and the direction it arrives in.
+    void End_Segment()
+    {
+        Base = Base + Length;
+        EndPointRecTyp Dir;
+        if (Seg.Arriving(Dir)) {
+            Arrival = Dir;
+            ArrivalKnown = true;
+        }
+    }
+};
+
+} // namespace motion
+
+#endif
