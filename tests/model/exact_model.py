@@ -19,6 +19,7 @@ under it; a Windows build must end every line with CR LF.
 import os
 import random
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -27,23 +28,31 @@ from fractions import Fraction
 
 def round_bits(x, bits, min_exp=None):
     """Rounds x to nearest-even with `bits` significant bits; below 2**min_exp
-    the quantum stays that of the smallest normal (gradual underflow)."""
+    the quantum stays that of the smallest normal (gradual underflow).  In
+    integers: x = n / d, its exponent e from the lengths of n and d."""
     x = Fraction(x)
-    if x == 0:
+    n, d = x.numerator, x.denominator
+    if n == 0:
         return x
-    sign = -1 if x < 0 else 1
-    a = abs(x)
-    e = a.numerator.bit_length() - a.denominator.bit_length()
-    if Fraction(2) ** e > a:
+    sign = -1 if n < 0 else 1
+    a = abs(n)
+    e = a.bit_length() - d.bit_length()
+    if (a < d << e) if e >= 0 else (a << -e < d):
         e -= 1
     if min_exp is not None and e < min_exp:
         e = min_exp
-    quantum = Fraction(2) ** (e - bits + 1)
-    q, r = divmod(a, quantum)
-    q = int(q)
-    if r * 2 > quantum or (r * 2 == quantum and q % 2 == 1):
+    shift = bits - 1 - e  # x / quantum = a * 2^shift / d
+    if shift >= 0:
+        q, r = divmod(a << shift, d)
+        den = d
+    else:
+        den = d << -shift
+        q, r = divmod(a, den)
+    if 2 * r > den or (2 * r == den and q % 2 == 1):
         q += 1
-    return sign * q * quantum
+    if shift >= 0:
+        return Fraction(sign * q, 1 << shift)
+    return Fraction(sign * q << -shift)
 
 
 EXT_BITS = 64  # the significand of the intermediate results
@@ -61,47 +70,264 @@ def dbl(x):
     return round_bits(x, 53, -1022)
 
 
-def hermite(points):
-    """Returns the frame positions, each an (x, y, z) of exact floats."""
+def weights(t):
+    """The four Hermite weights at the float t."""
+    t2 = flt(ext(t * t))
+    t3 = flt(ext(t2 * t))
+    c1 = flt(ext(ext(ext(2 * t3) - ext(3 * t2)) + 1))
+    c2 = flt(ext(ext(-2 * t3) + ext(3 * t2)))
+    c3 = flt(ext(ext(t3 - ext(2 * t2)) + t))
+    c4 = flt(ext(t3 - t2))
+    return c1, c2, c3, c4
+
+
+def combine(p1, p2, d1, d2, w):
+    """w1 p1 + w2 p2 + w3 d1 + w4 d2 per coordinate, left to right, as floats."""
     out = []
-    thr = dbl(Fraction("0.999999"))
+    for i in range(3):
+        s = ext(p1[i] * w[0])
+        s = ext(s + ext(p2[i] * w[1]))
+        s = ext(s + ext(d1[i] * w[2]))
+        s = ext(s + ext(d2[i] * w[3]))
+        out.append(flt(s))
+    return tuple(out)
+
+
+def segments(points):
+    """The segments as the generator walks them: (index of the start,
+    divisor, start position, start tangent, end position, end tangent)."""
     n = len(points)
     cur, nxt = 0, 1
     zero = ((0, 0, 0), (0, 0, 0), 0)
     while True:
         last = nxt == n - 1
         divisor = points[cur][2] - (1 if last else 0)
-        delta = flt(ext(Fraction(1) / divisor))
-        t = Fraction(0)
-        p1, d1 = points[cur][0], points[cur][1]
         p2, d2 = (points[nxt] if nxt < n else zero)[:2]
-        while True:
-            t2 = flt(ext(t * t))
-            t3 = flt(ext(t2 * t))
-            c1 = flt(ext(ext(ext(2 * t3) - ext(3 * t2)) + 1))
-            c2 = flt(ext(ext(-2 * t3) + ext(3 * t2)))
-            c3 = flt(ext(ext(t3 - ext(2 * t2)) + t))
-            c4 = flt(ext(t3 - t2))
-            pos = []
-            for i in range(3):
-                s = ext(p1[i] * c1)
-                s = ext(s + ext(p2[i] * c2))
-                s = ext(s + ext(d1[i] * c3))
-                s = ext(s + ext(d2[i] * c4))
-                pos.append(flt(s))
-            out.append(tuple(pos))
-            t = flt(ext(delta + t))
-            if last:
-                done = not (t < ext(delta + thr))
-            else:
-                done = not (t < thr)
-            if done:
-                break
+        yield cur, last, divisor, points[cur][0], points[cur][1], p2, d2
         if nxt < n - 1:
             cur += 1
             nxt += 1
         else:
             break
+
+
+def frame_ts(last, delta):
+    """Today's parameter t of every frame of a segment, in order."""
+    thr = dbl(Fraction("0.999999"))
+    t = Fraction(0)
+    while True:
+        yield t
+        t = flt(ext(delta + t))
+        if last:
+            done = not (t < ext(delta + thr))
+        else:
+            done = not (t < thr)
+        if done:
+            break
+
+
+def hermite(points, motion=False, even=False):
+    """Returns the frames: each a position (x, y, z) of exact floats, or with
+    motion or even, a tuple (position, velocity, direction, distance)."""
+    if motion or even:
+        return motion_path(points, motion, even)
+    out = []
+    for cur, last, divisor, p1, d1, p2, d2 in segments(points):
+        delta = flt(ext(Fraction(1) / divisor))
+        for t in frame_ts(last, delta):
+            out.append(combine(p1, p2, d1, d2, weights(t)))
+    return out
+
+
+# --- --motion and --even-speed, following the tool's method (src/path/motion.h)
+# operation by operation: 1/sqrt by four Newton steps from a float's bits, arc
+# length by Simpson's rule on 64 panels with a cubic inside each, its inverse
+# by 24 steps of bisection.
+
+PANELS = 64
+BISECTION_STEPS = 24
+
+
+def float_bits(v):
+    return struct.unpack("<I", struct.pack("<f", float(v)))[0]
+
+
+def bits_float(b):
+    return Fraction(struct.unpack("<f", struct.pack("<I", b))[0])
+
+
+def scaled(w):
+    """w scaled to a largest exponent of 0, 2^e undoing it, 1/sqrt(|w'|^2)
+    and |w'|^2."""
+    field = max((float_bits(c) >> 23) & 0xFF for c in w)
+    e = -126 if field == 0 else field - 127
+    s = [c * Fraction(2) ** -e for c in w]
+    sq = ext(ext(ext(s[0] * s[0]) + ext(s[1] * s[1])) + ext(s[2] * s[2]))
+    y = bits_float(0x5F3759DF - (float_bits(flt(sq)) >> 1))
+    for _ in range(4):
+        y = ext(y * ext(Fraction(3, 2) - ext(ext(ext(Fraction(1, 2) * sq) * y) * y)))
+    return s, Fraction(2) ** e, y, sq
+
+
+def length(w):
+    s, back, y, sq = scaled(w)
+    return ext(ext(sq * y) * back)
+
+
+def unit(w):
+    s, back, y, sq = scaled(w)
+    return tuple(flt(ext(c * y)) for c in s)
+
+
+def is_zero(w):
+    return all(c == 0 for c in w)
+
+
+def velocity_weights(t):
+    t2 = flt(ext(t * t))
+    d1 = flt(ext(ext(6 * t2) - ext(6 * t)))
+    d3 = flt(ext(ext(ext(3 * t2) - ext(4 * t)) + 1))
+    d4 = flt(ext(ext(3 * t2) - ext(2 * t)))
+    return d1, -d1, d3, d4
+
+
+def bend_weights(t):
+    e1 = flt(ext(ext(12 * t) - 6))
+    e3 = flt(ext(ext(6 * t) - 4))
+    e4 = flt(ext(ext(6 * t) - 2))
+    return e1, -e1, e3, e4
+
+
+TURN_WEIGHTS = (12, -12, 6, 6)
+
+
+class Segment:
+    def __init__(self, p1, d1, p2, d2):
+        self.ends = (p1, p2, d1, d2)
+        self.simpson = ext(Fraction(1) / 384)
+        self.speed = {}
+        self.cum = [Fraction(0)]
+        self.b = []
+        while len(self.b) < PANELS:
+            self.add_panel()
+        self.total = self.cum[PANELS]
+
+    def comb(self, w):
+        p1, p2, d1, d2 = self.ends
+        return combine(p1, p2, d1, d2, w)
+
+    def velocity(self, t):
+        return self.comb(velocity_weights(t))
+
+    def node_speed(self, i):
+        if i not in self.speed:
+            v = self.velocity(flt(Fraction(i, 128)))
+            self.speed[i] = Fraction(0) if is_zero(v) else length(v)
+        return self.speed[i]
+
+    def add_panel(self):
+        j = len(self.b)
+        s0, s1, s2 = (self.node_speed(2 * j + k) for k in range(3))
+        i = ext(ext(ext(s0 + ext(4 * s1)) + s2) * self.simpson)
+        m0, m1 = s0 / 64, s2 / 64
+        self.b.append((m0, ext(ext(ext(3 * i) - ext(2 * m0)) - m1),
+                       ext(ext(ext(-2 * i) + m0) + m1)))
+        self.cum.append(ext(self.cum[j] + i))
+
+    def cubic(self, j, u):
+        b1, b2, b3 = self.b[j]
+        return ext(ext(ext(ext(ext(b3 * u) + b2) * u) + b1) * u)
+
+    def distance(self, t):
+        j = min(int(t * 64), 2 * PANELS - 1)
+        while len(self.b) <= j:
+            self.add_panel()
+        return ext(self.cum[j] + self.cubic(j, t * 64 - j))
+
+    def place(self, target, start):
+        if not target < self.total:
+            return Fraction(1), start
+        j = start
+        while j + 1 < PANELS and not target < self.cum[j + 1]:
+            j += 1
+        r = ext(target - self.cum[j])
+        u = Fraction(0)
+        if r > 0:
+            lo, step = Fraction(0), Fraction(1, 2)
+            for _ in range(BISECTION_STEPS):
+                if self.cubic(j, lo + step) < r:
+                    lo = lo + step
+                step /= 2
+            u = lo + step
+        return flt(ext((j + u) / 64)), j
+
+    def direction_of(self, w):
+        return None if is_zero(w) else unit(w)
+
+    def after(self, t):
+        return self.direction_of(self.comb(bend_weights(t))) or \
+            self.direction_of(self.comb(TURN_WEIGHTS))
+
+    def before(self, t):
+        bend = self.comb(bend_weights(t))
+        return self.direction_of(tuple(-c for c in bend)) or \
+            self.direction_of(self.comb(TURN_WEIGHTS))
+
+    def leaving(self):
+        return self.direction_of(self.ends[2]) or self.after(Fraction(0))
+
+    def arriving(self):
+        return self.direction_of(self.ends[3]) or self.before(Fraction(1))
+
+
+def motion_path(points, motion, even):
+    out = []
+    base = Fraction(0)
+    arrival = None
+    segs = list(segments(points))
+    for n, (cur, last, divisor, p1, d1, p2, d2) in enumerate(segs):
+        delta = flt(ext(Fraction(1) / divisor))
+        seg = Segment(p1, d1, p2, d2)
+        length_ = seg.total
+        even_step = ext(length_ * delta)
+        seg_even = even and length_ > 0
+        start = 0
+        for t in frame_ts(last, delta):
+            placed = t
+            even_frame = seg_even and not t > 1
+            if even_frame:
+                placed, start = seg.place(ext(t * length_), start)
+            pos = combine(p1, p2, d1, d2, weights(placed))
+            if not motion:
+                out.append(pos)
+                continue
+            v = seg.velocity(placed)
+            direction = seg.direction_of(v)
+            if direction is None:
+                if placed == 0:
+                    direction = seg.leaving() if seg_even else None
+                else:
+                    direction = seg.before(placed)
+            if direction is None:
+                if arrival is None:
+                    for later in segs[n:]:
+                        arrival = Segment(later[3], later[4], later[5], later[6]).leaving()
+                        if arrival is not None:
+                            break
+                    else:
+                        arrival = (0, 0, 1)
+                direction = arrival
+            if even_frame:
+                dist = ext(base + ext(t * length_))
+                vel = tuple(flt(ext(c * even_step)) for c in direction)
+            else:
+                dist = ext(base + seg.distance(placed))
+                vel = tuple(flt(ext(c * delta)) for c in v)
+            out.append((pos, vel, direction, flt(dist)))
+        base = ext(base + length_)
+        a = seg.arriving()
+        if a is not None:
+            arrival = a
     return out
 
 
@@ -145,18 +371,38 @@ def read_points_text(text):
     return points
 
 
-def include_file(points):
+MOTION_LINE = "// --motion: HERMITE_VEL (per frame), HERMITE_DIR and HERMITE_DIST in every case\n"
+EVEN_LINE = "// --even-speed: the frames of each segment at equal distances along it\n"
+
+
+def vector(v):
+    return "<%s,%s,%s>" % tuple(fmt(c) for c in v)
+
+
+def include_file(points, motion=False, even=False):
     """The text of the include file for these control points."""
-    frames = hermite(points)
+    frames = hermite(points, motion, even)
     o = []
     o.append("// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)\n")
     o.append("// Echoing %d Control Points\n" % len(points))
     for p, d, f in points:
         o.append("// %s %s %s   %s %s %s   %d\n" % (tuple(fmt(v) for v in p + d) + (f,)))
+    if motion:
+        o.append(MOTION_LINE)
+    if even:
+        o.append(EVEN_LINE)
     o.append("\n#switch(HERMITE_FRAME)\n")
-    for k, pos in enumerate(frames):
+    for k, frame in enumerate(frames):
         o.append("    #case (%d)\n" % k)
-        o.append("        #declare HERMITE_VEC = <%s,%s,%s>;\n" % tuple(fmt(v) for v in pos))
+        if motion:
+            pos, vel, direction, dist = frame
+        else:
+            pos = frame
+        o.append("        #declare HERMITE_VEC = %s;\n" % vector(pos))
+        if motion:
+            o.append("        #declare HERMITE_VEL = %s;\n" % vector(vel))
+            o.append("        #declare HERMITE_DIR = %s;\n" % vector(direction))
+            o.append("        #declare HERMITE_DIST = %s;\n" % fmt(dist))
         o.append("        #break;\n")
     o.append("    #else\n")
     o.append("        #error \"Invalid Hermite Frame\"\n")
