@@ -202,14 +202,68 @@ TEST_F(CliTest, LargestInput)
     EXPECT_EQ(Inc.find("    #case (1000)\n"), std::string::npos);
 }
 
-TEST_F(CliTest, ExtraArgumentsAreIgnored)
+// The options stand anywhere before "--" and give the same bytes wherever
+// they stand; after "--" every word is a name.  Any other word beginning with
+// "-", and a third name, are refused before any file is opened: status 0,
+// one line, and neither a new file nor a change to an old one.
+TEST_F(CliTest, OptionsAndNames)
 {
     Spit(At("path.txt"), Fixture("two_points.txt"));
-    Outcome r = Tragora("path.txt path.inc third fourth");
+    Spit(At("three.txt"), Fixture("three_points.txt"));
+    Spit(At("-dash.txt"), Fixture("two_points.txt"));
+    struct Case {
+        const char *Args;
+        const char *Include;  // the file written, or nullptr for a refusal
+        const char *Expected; // its fixture, or the message of the refusal
+    } Cases[] = {
+        {"path.txt path.inc --motion", "path.inc", "two_points_motion.inc"},
+        {"--motion path.txt path.inc", "path.inc", "two_points_motion.inc"},
+        {"path.txt --motion path.inc", "path.inc", "two_points_motion.inc"},
+        {"--motion --motion path.txt path.inc", "path.inc", "two_points_motion.inc"},
+        {"three.txt path.inc --even-speed", "path.inc", "three_points_even.inc"},
+        {"--even-speed three.txt --motion path.inc", "path.inc", "three_points_even_motion.inc"},
+        {"--motion --even-speed -- three.txt path.inc", "path.inc", "three_points_even_motion.inc"},
+        {"-- -dash.txt path.inc", "path.inc", "two_points.inc"},
+        {"./-dash.txt path.inc", "path.inc", "two_points.inc"},
+        {"path.txt -- --motion", "--motion", "two_points.inc"}, // a name after --
+        {"path.txt -- -- ", "--", "two_points.inc"},
+        {"--spead path.txt path.inc", nullptr,
+         "tragora: unknown option --spead; see tragora --help\n"},
+        {"path.txt path.inc --Motion", nullptr,
+         "tragora: unknown option --Motion; see tragora --help\n"},
+        {"-dash.txt path.inc", nullptr, "tragora: unknown option -dash.txt; see tragora --help\n"},
+        {"- path.inc", nullptr, "tragora: unknown option -; see tragora --help\n"},
+        {"--motion= path.txt path.inc", nullptr,
+         "tragora: unknown option --motion=; see tragora --help\n"},
+        {"--x --help", nullptr, "tragora: unknown option --x; see tragora --help\n"},
+        {"path.txt path.inc third fourth", nullptr,
+         "tragora: more than two names (third is the third); see tragora --help\n"},
+        {"path.txt path.inc -- third", nullptr,
+         "tragora: more than two names (third is the third); see tragora --help\n"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Args);
+        const std::string Old = "// an include file of an earlier run\n\n#switch(HERMITE_FRAME)\n";
+        Spit(At("path.inc"), Old);
+        std::string Before = Listing();
+        Outcome r = Tragora(c.Args);
+        EXPECT_EQ(r.Out, "");
+        if (c.Include != nullptr) {
+            EXPECT_EQ(r.Status, 1);
+            EXPECT_EQ(r.Err, "");
+            EXPECT_EQ(Slurp(At(c.Include)), Fixture(c.Expected));
+            unlink(At(c.Include).c_str());
+        } else {
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_EQ(r.Err, c.Expected);
+            EXPECT_EQ(Slurp(At("path.inc")), Old);
+            EXPECT_EQ(Listing(), Before);
+        }
+    }
+    // The options with names typed at the prompts.
+    Outcome r = Tragora("--motion", "path.txt\nprompted.inc\n");
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, "");
-    EXPECT_EQ(Slurp(At("path.inc")), Fixture("two_points.inc"));
-    EXPECT_FALSE(Exists(At("third")));
+    EXPECT_EQ(Slurp(At("prompted.inc")), Fixture("two_points_motion.inc"));
 }
 
 TEST_F(CliTest, PromptsForMissingNames)
@@ -245,19 +299,25 @@ TEST_F(CliTest, EmptyAnswerOrEndOfInputAtThePrompt)
     EXPECT_EQ(r.Err, "Opening Output: No such file or directory\n");
 }
 
-// Alone on the command line, --help and -h print the usage and --version the
-// version, without prompting, with the success status; anything else is a
-// file name, "./--help" included.
+// --help and -h print the usage and --version the version, wherever they
+// stand before "--", without prompting or opening a file, with the success
+// status; after "--", or given as "./--help", they are names.
 TEST_F(CliTest, HelpAndVersion)
 {
-    for (const char *Arg : {"--help", "-h"}) {
+    for (const char *Arg : {"--help", "-h", "path.txt --help", "--motion path.txt out.inc -h"}) {
         SCOPED_TRACE(Arg);
         Outcome r = Tragora(Arg);
         EXPECT_EQ(r.Status, 1);
-        EXPECT_EQ(r.Out.rfind("usage: tragora [control-point-file [include-file]]\n", 0), 0u)
+        EXPECT_EQ(r.Out.rfind("usage: tragora [--motion] [--even-speed] [control-point-file "
+                              "[include-file]]\n",
+                              0),
+                  0u)
             << r.Out;
         EXPECT_NE(r.Out.find("Exit status: 1 when the include file is written"), std::string::npos);
+        EXPECT_NE(r.Out.find("  --motion "), std::string::npos);
+        EXPECT_NE(r.Out.find("  --even-speed "), std::string::npos);
         EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(Listing(), "");
     }
     Outcome r = Tragora("--version");
     EXPECT_EQ(r.Status, 1);
@@ -269,15 +329,14 @@ TEST_F(CliTest, HelpAndVersion)
     r = Tragora("./--help path.inc");
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(Slurp(At("path.inc")), Fixture("two_points.inc"));
-    // With a second name, --help is the control-point file.
-    r = Tragora("--help other.inc");
+    r = Tragora("-- --help other.inc");
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(Slurp(At("other.inc")), Fixture("two_points.inc"));
-    // --version with an output prompt is a file name too.
+    // A word like an option is not one.
     r = Tragora("--versions", "x.inc\n");
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out, "Enter Output filename:\n\n");
-    EXPECT_EQ(r.Err, "Opening Input: No such file or directory\n");
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "tragora: unknown option --versions; see tragora --help\n");
 
     // The text that cannot be written is a failure like any other.
     struct Case {

@@ -188,6 +188,34 @@ TEST_F(PreviewTest, SceneHoldsThePathOfTheIncludeFile)
     EXPECT_GE(Compared, Inputs.size() / 2) << "most inputs compared nothing";
 }
 
+// --even-speed shows the frames where tragora --even-speed puts them, which
+// on a curve are not today's; --motion, wherever it stands, changes nothing
+// in the scene; an unknown option is refused as tragora refuses it.
+TEST_F(PreviewTest, OptionsOfTheTool)
+{
+    for (const char *Input : {"figure8.txt", "bounce.txt", "orbit.txt"}) {
+        SCOPED_TRACE(Input);
+        Spit(At("path.txt"), Slurp(std::string(EXAMPLES) + "/" + Input));
+        ASSERT_EQ(Run(TRAGORA_BIN, "--even-speed path.txt even.inc").Status, 1);
+        ASSERT_EQ(Run(TRAGORA_BIN, "path.txt plain.inc").Status, 1);
+        ASSERT_EQ(Preview("path.txt").Status, 1);
+        std::string Plain = Slurp(At("path_preview.pov"));
+        Outcome r = Preview("path.txt --motion");
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(Slurp(At("path_preview.pov")), Plain);
+        r = Preview("--even-speed path.txt");
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, "");
+        std::string Even = Slurp(At("path_preview.pov"));
+        EXPECT_EQ(Array(Even, "POS"), Declared(Slurp(At("even.inc"))));
+        EXPECT_NE(Array(Even, "POS"), Declared(Slurp(At("plain.inc"))));
+    }
+    Outcome r = Preview("--spead path.txt");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "tragora-preview: unknown option --spead; see tragora-preview --help\n");
+}
+
 // The frames the control points land on, where the generator's float
 // stepping gives a segment a frame more, or a frame beyond the end.
 TEST_F(PreviewTest, FramesOfTheControlPoints)
@@ -424,7 +452,10 @@ TEST_F(PreviewTest, HelpVersionAndUsage)
 {
     Outcome r = Preview("--help");
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Out.rfind("usage: tragora-preview control-point-file [scene-file]\n", 0), 0u);
+    EXPECT_EQ(r.Out.rfind("usage: tragora-preview [--motion] [--even-speed] control-point-file "
+                          "[scene-file]\n",
+                          0),
+              0u);
     EXPECT_EQ(Preview("-h").Out, r.Out);
     r = Preview("--version");
     EXPECT_EQ(r.Status, 1);
@@ -432,7 +463,8 @@ TEST_F(PreviewTest, HelpVersionAndUsage)
     r = Preview("");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "");
-    EXPECT_EQ(r.Err, "usage: tragora-preview control-point-file [scene-file]\n");
+    EXPECT_EQ(r.Err, "usage: tragora-preview [--motion] [--even-speed] control-point-file "
+                     "[scene-file]\n");
 }
 
 } // namespace

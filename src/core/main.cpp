@@ -2,7 +2,7 @@
 // through them with one position per frame, and writes a POV-Ray include file
 // that declares HERMITE_VEC for the frame in HERMITE_FRAME.
 //
-//   tragora [control-point-file [include-file]]
+//   tragora [--motion] [--even-speed] [control-point-file [include-file]]
 //
 // Missing names are asked for on the console.  The exit status is 1 for a
 // complete run and 0 for a failed one; a failure is one line on stderr.
@@ -14,18 +14,27 @@
 
 namespace {
 
-const char Usage[] = "usage: tragora [control-point-file [include-file]]\n"
+const char Usage[] = "usage: tragora [--motion] [--even-speed] [control-point-file [include-file]]\n"
                      "\n"
                      "Reads control points (x y z  dx dy dz  frames, one point a line),\n"
                      "joins them with cubic Hermite segments and writes a POV-Ray include\n"
                      "file with one #case per frame, declaring HERMITE_VEC for the frame in\n"
                      "HERMITE_FRAME.  Missing names are asked for on the console.\n"
                      "\n"
+                     "  --motion      every #case also declares HERMITE_VEL (the velocity, per\n"
+                     "                frame), HERMITE_DIR (the direction of travel, length 1)\n"
+                     "                and HERMITE_DIST (the distance along the path from frame 0)\n"
+                     "  --even-speed  the frames of each segment lie at equal distances along\n"
+                     "                it; the frame count and the key points' frames stay\n"
+                     "\n"
+                     "Options may stand anywhere before --; after it every word is a name\n"
+                     "(or give a name that begins with - as ./-name).\n"
+                     "\n"
                      "Exit status: 1 when the include file is written, 0 when the run failed\n"
                      "(one line on standard error says why).  See man tragora.\n";
 
 const ProgramRecTyp Tragora = {Usage, "tragora " TRAGORA_VERSION "\n", Is_Include,
-                               "an include file"};
+                               "an include file", "tragora"};
 
 } // namespace
 

@@ -61,31 +61,93 @@ bool Name_Usable(NameResult r, const char *What)
 
 } // namespace
 
+namespace {
+
+// What a word of the command line is.
+enum WordKind { WordName, WordMotion, WordEvenSpeed, WordHelp, WordVersion, WordEnd, WordUnknown };
+
+WordKind Kind_Of(const char *Word)
+{
+    if (Word[0] != '-')
+        return WordName;
+    if (strcmp(Word, "--motion") == 0)
+        return WordMotion;
+    if (strcmp(Word, "--even-speed") == 0)
+        return WordEvenSpeed;
+    if (strcmp(Word, "--help") == 0 || strcmp(Word, "-h") == 0)
+        return WordHelp;
+    if (strcmp(Word, "--version") == 0)
+        return WordVersion;
+    if (strcmp(Word, "--") == 0)
+        return WordEnd;
+    return WordUnknown;
+}
+
+// What the command line asks for, once its options are taken out.
+struct CommandRec {
+    int Names;           // the names, moved to the front of argv's words
+    const char *Unknown; // the first word that is no option, if any
+    bool Help, Version;
+};
+
+// Takes the options out of the words of argv, wherever they stand before a
+// "--" (after it every word is a name), and moves the names, in order, to
+// argv[1] on.
+CommandRec Read_Command_Line(int argc, char **argv)
+{
+    CommandRec c = {0, nullptr, false, false};
+    MotionOption = false;
+    EvenSpeedOption = false;
+    bool Options = true; // no "--" yet
+    for (int i = 1; i < argc; i++) {
+        WordKind k = Options ? Kind_Of(argv[i]) : WordName;
+        if (k == WordName)
+            argv[1 + c.Names++] = argv[i];
+        else if (k == WordMotion)
+            MotionOption = true;
+        else if (k == WordEvenSpeed)
+            EvenSpeedOption = true;
+        else if (k == WordHelp)
+            c.Help = true;
+        else if (k == WordVersion)
+            c.Version = true;
+        else if (k == WordEnd)
+            Options = false;
+        else if (c.Unknown == nullptr)
+            c.Unknown = argv[i];
+    }
+    return c;
+}
+
+} // namespace
+
 bool Start_Run(const ProgramRecTyp &Program, int argc, char **argv, int &Status)
 {
     Open_Standard_Streams();
-    if (argc == 2) {
-        const char *Arg = argv[1];
-        const char *Text = strcmp(Arg, "--help") == 0 || strcmp(Arg, "-h") == 0 ? Program.Usage
-                           : strcmp(Arg, "--version") == 0                      ? Program.Version
-                                                                                : nullptr;
-        if (Text != nullptr) {
-            // A text that does not arrive (a full disk) is a failed run, and
-            // says so.
-            Status = fputs(Text, stdout) >= 0 && fflush(stdout) == 0 ? 1 : 0;
-            if (Status == 0)
-                fprintf(stderr, "Writing %s: %s\n", Text == Program.Usage ? "Help" : "Version",
-                        strerror(errno != 0 ? errno : EIO));
-            return false;
-        }
+    CommandRec Command = Read_Command_Line(argc, argv);
+    if (Command.Unknown == nullptr && (Command.Help || Command.Version)) {
+        const char *Text = Command.Help ? Program.Usage : Program.Version;
+        // A text that does not arrive (a full disk) is a failed run, and
+        // says so.
+        Status = fputs(Text, stdout) >= 0 && fflush(stdout) == 0 ? 1 : 0;
+        if (Status == 0)
+            fprintf(stderr, "Writing %s: %s\n", Command.Help ? "Help" : "Version",
+                    strerror(errno != 0 ? errno : EIO));
+        return false;
     }
     Run = RunRecTyp();
     Run.Program = &Program;
-    Run.ArgCnt = argc > 1 ? argc - 1 : 0;
+    Run.ArgCnt = Command.Names;
     Run.Args = argv + 1;
     CtrlCnt = 0;
     PointCnt = 0;
-    if (Command_Line_Fits())
+    if (Command.Unknown != nullptr)
+        Set_Failure("%s: unknown option %s; see %s --help", Program.Name, Command.Unknown,
+                    Program.Name);
+    else if (Command.Names > 2)
+        Set_Failure("%s: more than two names (%s is the third); see %s --help", Program.Name,
+                    Run.Args[2], Program.Name);
+    else if (Command_Line_Fits())
         return true;
     Status = End_Run();
     return false;

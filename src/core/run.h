@@ -26,6 +26,7 @@ struct ProgramRecTyp {
     const char *Version; // what --version writes
     OwnFileTest Is_Ours; // which existing file the output may replace
     const char *Kind;    // ... in words, for the refusal: "an include file"
+    const char *Name;    // its name, for the refusals of its command line
 };
 
 // The state of the run.
@@ -39,10 +40,13 @@ struct RunRecTyp {
 };
 extern RunRecTyp Run;
 
-// Starts a run of Program: makes sure of the standard streams, answers a
-// lone --help or --version on standard output, and sets up the run and its
-// tables.  False when the run has ended already, with the status for main
-// to return: the option was answered, or the command line holds names that
+// Starts a run of Program: makes sure of the standard streams, takes the
+// options out of the command line (--motion, --even-speed, --help, -h,
+// --version, anywhere before a "--"; after it every word is a name), answers
+// --help or --version on standard output, and sets up the run and its tables
+// with the names in Run.Args.  False when the run has ended already, with the
+// status for main to return: the option was answered, or the command line
+// holds another word beginning with "-", more than two names, or names that
 // the system's calls cannot take (through End_Run).
 bool Start_Run(const ProgramRecTyp &Program, int argc, char **argv, int &Status);
 

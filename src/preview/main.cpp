@@ -2,7 +2,7 @@
 // same path, and writes a POV-Ray scene that shows the whole path in one
 // picture, with no include file and no other file.
 //
-//   tragora-preview control-point-file [scene-file]
+//   tragora-preview [--motion] [--even-speed] control-point-file [scene-file]
 //
 // The scene's name is by default that of the control points with
 // "_preview.pov" for their extension, in their folder: path.txt gives
@@ -16,7 +16,7 @@
 namespace {
 
 const char Usage[] =
-    "usage: tragora-preview control-point-file [scene-file]\n"
+    "usage: tragora-preview [--motion] [--even-speed] control-point-file [scene-file]\n"
     "\n"
     "Reads control points as tragora does and writes a POV-Ray scene that shows\n"
     "the whole path in one picture: every frame coloured by its speed, the\n"
@@ -24,13 +24,19 @@ const char Usage[] =
     "ground grid.  The scene is path_preview.pov for path.txt, beside it, unless\n"
     "named; its first line gives the povray command that renders it.\n"
     "\n"
+    "  --even-speed  shows the frames as tragora --even-speed places them, at\n"
+    "                equal distances along each segment\n"
+    "  --motion      accepted as tragora takes it; the picture is the same\n"
+    "\n"
+    "Options may stand anywhere before --; after it every word is a name.\n"
+    "\n"
     "Exit status: 1 when the scene is written, 0 when the run failed (one line\n"
     "on standard error says why).  See man tragora-preview.\n";
 
 const char DefaultEnd[] = "_preview.pov";
 
 const ProgramRecTyp Preview = {Usage, "tragora-preview " TRAGORA_VERSION "\n", Is_Preview_Scene,
-                               "a preview scene"};
+                               "a preview scene", "tragora-preview"};
 
 // The length of the folder part of Name, its last separator included.
 size_t Folder_Length(const char *Name)
@@ -69,7 +75,8 @@ int main(int argc, char **argv)
     if (!Start_Run(Preview, argc, argv, Status))
         return Status;
     if (Run.ArgCnt < 1) {
-        Set_Failure("usage: tragora-preview control-point-file [scene-file]");
+        Set_Failure("usage: tragora-preview [--motion] [--even-speed] control-point-file "
+                    "[scene-file]");
         return End_Run();
     }
     Run.InputName = Copy_Name(InputFileName, Run.Args[0]);

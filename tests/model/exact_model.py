@@ -9,10 +9,17 @@ records, it prints the include file that tragora must write, so that a test
 can compare the two byte for byte.  Comments in the file are skipped as
 tragora skips them.
 
-usage: exact_model.py control-points.txt > expected.inc
-       exact_model.py --compare path/to/tragora [control-points.txt ...]
-The second form runs tragora on each file and on a fixed set of random paths
-and fails on the first include file that differs from the model's.  Where
+usage: exact_model.py [--motion] [--even-speed] control-points.txt > expected.inc
+       exact_model.py --compare path/to/tragora [--options "--motion"] [control-points.txt ...]
+The second form runs tragora on each file and on a fixed set of random paths,
+without options and with --motion, --even-speed and both, and fails on the
+first include file that differs from the model's; --options gives one set
+of options instead (an empty string for none).
+
+With --motion and --even-speed the model follows the tool's fixed method for
+the velocity, the direction, the arc length and its inverse (see
+src/path/motion.h) rounding for rounding; tests/model/motion_bounds.py
+measures how far that method is from the exact values.  Where
 TRAGORA_EMULATOR is set (cross builds: qemu-aarch64, wine64) tragora runs
 under it; a Windows build must end every line with CR LF.
 """
@@ -420,8 +427,14 @@ def random_path(seed):
     return "".join(lines)
 
 
-def compare(binary, names):
+OPTION_SETS = ([], ["--motion"], ["--even-speed"], ["--motion", "--even-speed"])
+
+
+def compare(binary, names, option_sets=OPTION_SETS):
+    """Runs tragora on every file with each set of options (given after the
+    names, as a user may) and compares its include files with the model's."""
     emulator = os.environ.get("TRAGORA_EMULATOR", "").split()
+    count = 0
     with tempfile.TemporaryDirectory() as tmp:
         for seed in range(40):
             name = os.path.join(tmp, "random%d.txt" % seed)
@@ -429,29 +442,40 @@ def compare(binary, names):
                 f.write(random_path(seed))
             names.append(name)
         for name in names:
-            out = os.path.join(tmp, "out.inc")
-            status = subprocess.run(emulator + [binary, name, out]).returncode
-            if status != 1:
-                print("%s: tragora ended with status %d" % (name, status))
-                return 1
-            with open(out, "rb") as f:
-                got = f.read().decode()
-            if binary.endswith(".exe"):
-                if got.count("\r\n") != got.count("\n"):
-                    print("%s: not every line ends with CR LF" % name)
+            points = read_points(name)
+            for options in option_sets:
+                out = os.path.join(tmp, "out.inc")
+                status = subprocess.run(emulator + [binary, name, out] + options).returncode
+                what = " ".join([name] + options)
+                if status != 1:
+                    print("%s: tragora ended with status %d" % (what, status))
                     return 1
-                got = got.replace("\r\n", "\n")
-            if got != include_file(read_points(name)):
-                print("%s: include file differs from the exact model" % name)
-                return 1
-    print("%d include files agree with the exact model" % len(names))
+                with open(out, "rb") as f:
+                    got = f.read().decode()
+                if binary.endswith(".exe"):
+                    if got.count("\r\n") != got.count("\n"):
+                        print("%s: not every line ends with CR LF" % what)
+                        return 1
+                    got = got.replace("\r\n", "\n")
+                if got != include_file(points, "--motion" in options, "--even-speed" in options):
+                    print("%s: include file differs from the exact model" % what)
+                    return 1
+                count += 1
+    print("%d include files agree with the exact model" % count)
     return 0
 
 
 def main():
     if sys.argv[1] == "--compare":
+        # --compare tragora [--options "--motion ..."] files: one set only
+        if len(sys.argv) > 4 and sys.argv[3] == "--options":
+            sys.exit(compare(sys.argv[2], sys.argv[5:], [sys.argv[4].split()]))
         sys.exit(compare(sys.argv[2], sys.argv[3:]))
-    sys.stdout.write(include_file(read_points(sys.argv[1])))
+    args = sys.argv[1:]
+    motion = "--motion" in args
+    even = "--even-speed" in args
+    names = [a for a in args if a not in ("--motion", "--even-speed")]
+    sys.stdout.write(include_file(read_points(names[0]), motion, even))
 
 
 if __name__ == "__main__":
