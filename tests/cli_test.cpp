@@ -243,7 +243,7 @@ TEST_F(CliTest, OptionsAndNames)
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Args);
-        const std::string Old = "// an include file of an earlier run\n\n#switch(HERMITE_FRAME)\n";
+        const std::string Old = Fixture("three_points.inc"); // an earlier run's
         Spit(At("path.inc"), Old);
         std::string Before = Listing();
         Outcome r = Tragora(c.Args);

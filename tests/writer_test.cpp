@@ -204,6 +204,28 @@ protected:
                 << "cut at " << n << ": " << testing::PrintToString(Text.substr(0, n));
     }
 
+    // Whole as the writer writes it with --motion and --even-speed: the
+    // options' comment lines, and the motion lines in each case.
+    std::string With_Options()
+    {
+        MotionOption = true;
+        EvenSpeedOption = true;
+        for (int k = 0; k < 3; k++) {
+            VVel[k] = EndPointRecTyp(0.5f, -1, 0);
+            VDir[k] = EndPointRecTyp(0.447214f, -0.894427f, 0);
+            VDist[k] = 1.118034f * k;
+        }
+        Start_Output();
+        Write_Output(EndPointRecTyp(0, 0, 0), 0);
+        Write_Output(EndPointRecTyp(0.625f, -1e20f, 0), 1);
+        Write_Output(EndPointRecTyp(1, 0, -7), 2);
+        End_Output();
+        MotionOption = false;
+        EvenSpeedOption = false;
+        return Written().substr(Whole.size()); // written after Whole
+
+    }
+
     // Whole with the motion lines in each case, as --motion writes them.
     std::string With_Motion(const std::string &Text)
     {
@@ -232,8 +254,13 @@ TEST_F(IncludeGrammarTest, WhatTheWriterWritesWholeOrCutOff)
     Mark += std::string(sizeof HeaderLine - 1 - Mark.size() - 1, ' ') + "\n";
     ASSERT_EQ(Mark.size(), sizeof HeaderLine - 1);
     std::string Motion = With_Motion(Whole);
+    std::string Options = With_Options();
+    ASSERT_NE(Options.find(MotionLine), std::string::npos);
+    ASSERT_NE(Options.find(EvenSpeedLine), std::string::npos);
+    std::string OnlyEven = Edit(Whole, "\n\n#switch", "\n" + std::string(EvenSpeedLine) + "\n#switch");
     for (const std::string &Text :
-         {Whole, Crlf(Whole), Failed, Crlf(Failed), Motion, Crlf(Motion),
+         {Whole, Crlf(Whole), Failed, Crlf(Failed), Motion, Crlf(Motion), Options, Crlf(Options),
+          OnlyEven,
           Mark + Whole.substr(Mark.size()), Mark + Failed.substr(Mark.size()),
           Failed_Include("Writing Output: No space left on device")}) {
         SCOPED_TRACE(testing::PrintToString(Text.substr(0, 120)));
@@ -304,6 +331,11 @@ TEST_F(IncludeGrammarTest, AnyDifferenceIsRefused)
         {"motion lines from the second case on", Whole.substr(0, Second) + With_Motion(Whole.substr(Second))},
         {"a motion line left out", Edit(Motion, "        #declare HERMITE_DIR = <0.447214,-0.894427,0.000000>;\n", "")},
         {"a distance as a vector", Edit(Motion, "HERMITE_DIST = 1.118034;", "HERMITE_DIST = <1.118034>;")},
+        {"the options' lines in the other order",
+         Edit(Whole, "\n\n#switch",
+              "\n" + std::string(EvenSpeedLine) + MotionLine + "\n#switch")},
+        {"an option's line twice",
+         Edit(Whole, "\n\n#switch", "\n" + std::string(MotionLine) + MotionLine + "\n#switch")},
         // The failed run's include.
         {"a line after the message", Failed + "#declare HERMITE_VEC = <0,0,0>;\n"},
         {"a raw control character in the message", Edit(Failed, "no control", "no\tcontrol")},

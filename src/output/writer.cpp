@@ -452,6 +452,15 @@ void Match_Echo(ScanRecTyp &S)
         Match_Int(S, INT16_MIN, INT16_MAX);
         Match_Eol(S);
     }
+    // The options' comment lines, each there or not, in this order.
+    const char *const OptionLines[] = {MotionLine, EvenSpeedLine};
+    for (const char *Line : OptionLines) {
+        size_t LineLen = strlen(Line) - 1; // without its line end
+        if (Going(S) && Ahead(S, Line, LineLen)) {
+            Match(S, Line, LineLen);
+            Match_Eol(S);
+        }
+    }
     Match_Eol(S);
     Match(S, SwitchLine);
     Match_Eol(S);
