@@ -3,7 +3,10 @@
 # control-point file, POV-Ray renders it with no error and no warning with
 # either camera, with labels and without, and every frame's position
 # projects inside the picture with the scene's own camera, for a 4:3, a
-# wide and a tall picture.  With
+# wide and a tall picture.  The labels overprint none of each other and lie
+# in front of every sphere; the picture shows the path's spheres whatever
+# the path's size and place; the legend says when the path is one point to
+# the include file's six decimals.  With
 # --exact the scene is also rendered by the command on its first line,
 # exactly as written there.
 #
@@ -38,7 +41,9 @@ render() {
 
 # Projects every position of the scene's POS array with the camera that
 # camera.pov writes: each must lie in front of the camera and inside the
-# picture, whose width to height the camera's view must have.
+# picture, whose width to height the camera's view must have, and further
+# from the camera than the labels by more than a control point's sphere.
+# The labels' places in the picture must not overlap.
 inside() { # scene camera what width height
   awk -v what="$3" -v aspect="$(($4 * 1000000 / $5))" '
     FNR == NR {
@@ -47,14 +52,21 @@ inside() { # scene camera what width height
       if ($1 == "RIGHT") { rx = $2; ry = $3; rz = $4 }
       if ($1 == "UP") { ux = $2; uy = $3; uz = $4 }
       if ($1 == "TAN") { th = $2; tv = $3; seen = 1 }
+      if ($1 == "CENTRE") { cx = $2; cy = $3; cz = $4 }
+      if ($1 == "UNIT") unit = $2 * 10 ^ $3
+      if ($1 == "NEAR") { near = $2; mark = $3 }
+      if ($1 == "LABEL") { labels++; u0[labels] = $2; v0[labels] = $3; u1[labels] = $4; v1[labels] = $5 }
       next
     }
     /^#declare POS = / { inpos = 1; next }
     inpos && /^}/ { inpos = 0 }
     inpos {
       gsub(/[<>,]/, " "); split($0, p, " ")
-      qx = p[1] - lx; qy = p[2] - ly; qz = p[3] - lz
+      qx = (p[1] - cx) * unit - lx; qy = (p[2] - cy) * unit - ly; qz = (p[3] - cz) * unit - lz
       depth = qx * dx + qy * dy + qz * dz
+      if (depth - 2.5 * mark <= near && !hidden++)
+        printf "%s: frame %d is nearer the camera than the labels\n", what, n
+
       a = depth > 0 ? (qx * rx + qy * ry + qz * rz) / (depth * th) : 0
       b = depth > 0 ? (qx * ux + qy * uy + qz * uz) / (depth * tv) : 0
       n++
@@ -72,8 +84,41 @@ inside() { # scene camera what width height
       }
       if (n == 0) { print what ": no positions in the scene"; exit 1 }
       if (bad) print what ": " bad " of " n " positions outside"
-      exit bad > 0
+      for (i = 1; i <= labels; i++)
+        for (j = 1; j < i; j++)
+          if (u0[i] < u1[j] && u1[i] > u0[j] && v0[i] < v1[j] && v1[i] > v0[j]) {
+            printf "%s: labels %d and %d overlap\n", what, j, i; bad++
+          }
+      exit bad > 0 || hidden > 0
     }' "$2" "$1"
+}
+
+# The share of the picture's pixels (a binary PPM) in the colours of the
+# spheres: red as the control points, yellow through magenta as the frames;
+# below the legend, whose speed scale has those colours too.
+sphere_share() {
+  python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+fields, at = [], 0
+while len(fields) < 4:  # P6, width, height, maximum, each after white space
+    while data[at:at + 1].isspace() or data[at:at + 1] == b"#":
+        if data[at:at + 1] == b"#":  # a comment, to the line's end
+            at = data.index(b"\n", at)
+        at += 1
+    start = at
+    while not data[at:at + 1].isspace():
+        at += 1
+    fields.append(data[start:at])
+width, height = int(fields[1]), int(fields[2])
+pixels = data[at + 1 + 3 * width * (height // 5):]
+count = 0
+for i in range(0, len(pixels) - 2, 3):
+    r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+    if r > 100 and min(g, b) < 0.75 * r:
+        count += 1
+print(count * 100000 // (len(pixels) // 3))
+PY
 }
 
 name=$(basename "$points" .txt)
@@ -102,8 +147,15 @@ cat > camera.pov <<POV
 #include "$scene"
 #fopen Out "camera.txt" write
 #macro V(Name, A) #write (Out, Name, " ", vstr(3, A, " ", 0, 12), "\n") #end
-V("LOC", LOC) V("DIR", DIR) V("RIGHT", RIGHT_DIR) V("UP", UP_DIR)
+V("LOC", LOC) V("DIR", DIR) V("RIGHT", RIGHT_DIR) V("UP", UP_DIR) V("CENTRE", CENTRE)
 #write (Out, "TAN ", str(TAN_H, 0, 12), " ", str(TAN_V, 0, 12), "\n")
+#declare E = floor(log(UNIT));
+#write (Out, "UNIT ", str(UNIT / pow(10, E), 0, 15), " ", str(E, 0, 0), "\n")
+#write (Out, "NEAR ", str(NEAR, 0, 12), " ", str(MARK, 0, 12), "\n")
+#for (K, 0, LABELS_PUT - 1)
+  #write (Out, "LABEL ", vstr(2, LABEL_LO[K], " ", 0, 12), " ", vstr(2, LABEL_HI[K], " ", 0, 12), "\n")
+#end
+#write (Out, "LEGEND ", LEGEND_SCALE, "\n")
 #fclose Out
 POV
 for top in 0 1; do
@@ -115,6 +167,18 @@ for top in 0 1; do
     render +Icamera.pov -D "+W$1" "+H$2" -F "Declare=TOP=$top" >/dev/null || failed=1
     inside "$scene" camera.txt "TOP=$top, $1 x $2" "$1" "$2" || failed=1
   done
+  # The spheres fill a part of the picture whatever the path's units.
+  render "+I$scene" -D +W160 +H120 +FP "Declare=TOP=$top" Declare=LABELS=0 +Oshown.ppm \
+    >/dev/null || failed=1
+  share=$(sphere_share shown.ppm)
+  [ "$share" -ge 20 ] || fail "TOP=$top: the spheres take $share of every 100000 pixels"
 done
+# A path whose positions are all one as the include file gives them says so.
+legend=$(sed -n 's/^LEGEND //p' camera.txt)
+if [ "$(awk '/^#declare POS = /{p=1;next} p&&/^}/{exit} p{gsub(/,$/,"");print}' "$scene" | sort -u | wc -l)" = 1 ]; then
+  case $legend in *"one point to the include file's six decimals") ;; *) fail "legend: $legend" ;; esac
+else
+  case $legend in "the path "*" units across"*", grid "*) ;; *) fail "legend: $legend" ;; esac
+fi
 [ $failed = 0 ] && echo "$name: renders with both cameras, every position inside the picture"
 exit $failed
