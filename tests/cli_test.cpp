@@ -546,7 +546,8 @@ TEST_F(CliTest, BadInputsAreRefused)
 // empty file or an include file of this tool is replaced by a complete run;
 // a failed run leaves a new name uncreated and an include file empty.  Any
 // other file is refused before anything is read or written (a second
-// control-point file or a scene typed as the output, "tragora *.txt").
+// control-point file or a scene typed as the output, "tragora *.txt"); a
+// control-point file is named as one.
 TEST_F(CliTest, WhatMayBeWrittenOver)
 {
     std::string Points = Fixture("two_points.txt");
@@ -555,11 +556,14 @@ TEST_F(CliTest, WhatMayBeWrittenOver)
     for (char c : Fixture("three_points.inc"))
         WindowsInclude += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const std::string Refused =
-        "Opening Output: out.inc is not an include file; remove it or choose another name\n";
+        "Opening Output: out.inc was not written by tragora; remove it or choose another name\n";
+    const std::string RefusedPoints = "Opening Output: out.inc is a file of control points, not an "
+                                      "include file; remove it or choose another name\n";
     struct Case {
         const char *Input;  // control points to read
         std::string Before; // the include file's name holds this; "-": no such file
-        const char *After;  // and afterwards this; "-": no such file, "=": as before
+        const char *After;  // and afterwards this; "-": no such file, "=": as before,
+                            // "=p": as before, named as control points
     } Cases[] = {
         {"good", "-", "include"},
         {"good", "", "include"},
@@ -567,13 +571,19 @@ TEST_F(CliTest, WhatMayBeWrittenOver)
         {"good", Include, "include"},
         {"good", WindowsInclude, "include"},
         {"good", "notes I wrote\n", "="},
-        {"good", "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", "="},
+        {"good", "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", "=p"},
+        {"good", "\xef\xbb\xbf# x y z dx dy dz frames\r\n0 0 0 1 0 0 3 // start\r\n"
+                 "1e0 -.5 0 +0 0 0 9\r\n", "=p"},
+        {"good", "0 0 0 1 0 0\n", "="},          // too few numbers for a control point
+        {"good", "0 0 0 1 0 0 3\nend\n", "="},  // words that are none
+        {"good", "0 0 0 1 0 0 3\n1 0 0 0 0 0 9 frames\n", "="},
+        {"good", "0 0 0 1 0 0 3\nP2 1 0 0 0 0 0 9\n", "="},
         {"good", "#declare HERMITE_FRAME = frame_number;\n#include \"out.inc\"\n", "="},
         {"good", "// Tragora notes: the camera moves left\n", "="},
         {"good", "// Tragora 1.2\n#declare Ball = 1;\n", "="},
         {"good", "// Tragor", "include"}, // the header cut off
         // Begins as one, but no run of this tool wrote it.
-        {"good", "// path\n#switch(HERMITE_FRAME)\n0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", "="},
+        {"good", "// path\n#switch(HERMITE_FRAME)\n0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", "=p"}, // reads as one
         {"good", "// cuts\n#switch(HERMITE_FRAME)\n    #case (0)\n        #declare Cut = 1;\n", "="},
         {"good", Include + "#declare Ball = 1;\n", "="},
         {"good", Include.substr(0, Include.find("    #case (1)")) + "// my edit\n" +
@@ -609,9 +619,9 @@ TEST_F(CliTest, WhatMayBeWrittenOver)
         Spit(At("in.txt"), Good ? Points : Include);
         Outcome r = Tragora("in.txt out.inc");
         std::string After = c.After;
-        if (After == "=") {
+        if (After == "=" || After == "=p") {
             EXPECT_EQ(r.Status, 0);
-            EXPECT_EQ(r.Err, Refused);
+            EXPECT_EQ(r.Err, After == "=p" ? RefusedPoints : Refused);
             EXPECT_EQ(Slurp(At("out.inc")), c.Before);
         } else if (After == "-") {
             EXPECT_EQ(r.Status, 0);
@@ -903,6 +913,27 @@ TEST_F(CliTest, SignalsLeaveNoNewFile)
     EXPECT_EQ(Slurp(At("out.inc")), Fixture("two_points.inc"));
 }
 
+// The two names given the wrong way round: the control points are refused
+// as the output, and named as what they are; an include file given as the
+// control points (with a new output name) is named as one.  Nothing changes.
+TEST_F(CliTest, NamesGivenTheWrongWayRound)
+{
+    std::string Points = Fixture("two_points.txt"), Include = Fixture("two_points.inc");
+    Spit(At("path.txt"), Points);
+    Spit(At("path.inc"), Include);
+    Outcome r = Tragora("path.inc path.txt");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Opening Output: path.txt is a file of control points, not an include file; "
+                     "remove it or choose another name\n");
+    r = Tragora("path.inc new.inc");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Reading Input: the file is an include file written by tragora, not a file "
+                     "of control points\n");
+    EXPECT_EQ(Slurp(At("path.txt")), Points);
+    EXPECT_EQ(Slurp(At("path.inc")), Include);
+    EXPECT_EQ(Listing(), "path.inc path.txt");
+}
+
 // The name is swapped while the run waits on its input: for a link to
 // another file, for another file, for another run's include file.  The run
 // never touches what the name now leads to unless it is an include file; a
@@ -911,8 +942,8 @@ TEST_F(CliTest, NameSwappedDuringTheRun)
 {
     ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
     const char *Good = "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", *Bad = "0 0 0 a\n";
-    const std::string Changed = "Replacing Output: out.inc was changed during the run and is not "
-                                "an include file; it is left as it is\n";
+    const std::string Changed = "Replacing Output: out.inc was changed during the run and was not "
+                                "written by tragora; it is left as it is\n";
     struct Case {
         const char *Input, *Swap; // out.inc becomes: a "link" to notes.txt, "notes", an
                                   // "include", an "empty" file or a "fifo"
@@ -1200,8 +1231,8 @@ TEST_F(CliTest, NamesInMessagesAreEscaped)
         pid_t Pid = Start({"path.txt", c.Name});
         EXPECT_EQ(Finish(Pid), 0);
         EXPECT_EQ(Slurp(At(".stderr")), "Opening Output: " + c.Shown +
-                                            " is not an include file; remove it or choose "
-                                            "another name\n");
+                                            " was not written by tragora; remove it or "
+                                            "choose another name\n");
         EXPECT_EQ(Slurp(At(c.Name)), "notes I wrote\n");
         unlink(At(c.Name).c_str());
     }

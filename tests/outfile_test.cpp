@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 
 // "Its own" files for these tests: they begin with "SCENE".
 bool Is_Scene(const char *Start, size_t Len) { return Len >= 5 && memcmp(Start, "SCENE", 5) == 0; }
+// ... and the words for any other file.
+const char *Not_A_Scene(const char *, size_t) { return "is not a scene"; }
 
 class OutFileTest : public StageTest {
 protected:
@@ -71,7 +73,7 @@ protected:
     bool Write(const char *File, const char *Text, bool Commit)
     {
         FailText[0] = '\0';
-        if (!Open_Output(Name(File).c_str(), Is_Scene, "a scene", nullptr))
+        if (!Open_Output(Name(File).c_str(), Is_Scene, Not_A_Scene, nullptr))
             return false;
         FILE *Out = Start_Writing();
         EXPECT_NE(Out, nullptr);
@@ -122,7 +124,7 @@ TEST_F(OutFileTest, AbandonAfterARefusalLeavesTheFileAlone)
     Spit("mine.pov", "camera { }\n");
     std::string Mine = Name("mine.pov"); // kept for the messages until the end
     FailText[0] = '\0';
-    ASSERT_FALSE(Open_Output(Mine.c_str(), Is_Scene, "a scene", nullptr));
+    ASSERT_FALSE(Open_Output(Mine.c_str(), Is_Scene, Not_A_Scene, nullptr));
     std::string Refusal = FailText;
     Abandon_Output();
     EXPECT_EQ(std::string(FailText), Refusal);
@@ -143,7 +145,7 @@ TEST_F(OutFileTest, SignalsCaughtIgnoredAndLeftAlone)
         ASSERT_EQ(sigaction(Faults[k], nullptr, &Before[k]), 0);
     FailText[0] = '\0';
     std::string New = Name("new.pov");
-    ASSERT_TRUE(Open_Output(New.c_str(), Is_Scene, "a scene", nullptr));
+    ASSERT_TRUE(Open_Output(New.c_str(), Is_Scene, Not_A_Scene, nullptr));
     for (int Sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU,
                     SIGVTALRM, SIGPROF}) {
         struct sigaction Now;

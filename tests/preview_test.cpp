@@ -303,8 +303,8 @@ TEST_F(PreviewTest, BadInputsGiveTheToolsMessages)
 TEST_F(PreviewTest, WhichFilesItReplaces)
 {
     std::string Points = Fixture("two_points.txt");
-    const char *Refused = "Opening Output: out.pov is not a preview scene; remove it or choose "
-                          "another name\n";
+    const char *Refused = "Opening Output: out.pov was not written by tragora-preview; remove it "
+                          "or choose another name\n";
     struct Case {
         bool Good;          // the control points read
         const char *Before; // out.pov holds this; null: no such file
@@ -318,6 +318,10 @@ TEST_F(PreviewTest, WhichFilesItReplaces)
         {true, "// tragora-preview", Refused, "// tragora-preview"},
         {true, "// Tragora 1.2 - now using HERMITE_VEC\n", Refused,
          "// Tragora 1.2 - now using HERMITE_VEC\n"},
+        {true, "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n",
+         "Opening Output: out.pov is a file of control points, not a preview scene; remove it or "
+         "choose another name\n",
+         "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n"},
         {false, nullptr, "Reading Input: no control points\n", nullptr},
         {false, "", "Reading Input: no control points\n", ""},
         {false, Scene, "Reading Input: no control points\n", ""},
@@ -348,8 +352,8 @@ TEST_F(PreviewTest, WhichFilesItReplaces)
     Spit(At("bounce_preview.pov"), Bundled);
     Outcome b = Preview("bounce.txt");
     EXPECT_EQ(b.Status, 0);
-    EXPECT_EQ(b.Err, "Opening Output: bounce_preview.pov is not a preview scene; remove it or "
-                     "choose another name\n");
+    EXPECT_EQ(b.Err, "Opening Output: bounce_preview.pov was not written by tragora-preview; "
+                     "remove it or choose another name\n");
     EXPECT_EQ(Slurp(At("bounce_preview.pov")), Bundled);
     // The control points named as the scene, under any name.
     Spit(At("path.txt"), Points);

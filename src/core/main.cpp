@@ -9,6 +9,7 @@
 //
 // The include file is written over only when it is new, empty or an include
 // file of this tool, and is replaced whole or not at all (src/system/outfile.h).
+#include "../input/reader.h"
 #include "../output/writer.h"
 #include "run.h"
 
@@ -33,8 +34,18 @@ const char Usage[] = "usage: tragora [--motion] [--even-speed] [control-point-fi
                      "Exit status: 1 when the include file is written, 0 when the run failed\n"
                      "(one line on standard error says why).  See man tragora.\n";
 
-const ProgramRecTyp Tragora = {Usage, "tragora " TRAGORA_VERSION "\n", Is_Include,
-                               "an include file", "tragora"};
+// Words for an existing file that is no include file of this tool, for the
+// refusal to write over it: a control-point file, given as the output by
+// mistake, is named as one.
+const char *Foreign_File(const char *Start, size_t Len)
+{
+    return Start != nullptr && Is_Control_Point_Text(Start, Len)
+               ? "is a file of control points, not an include file"
+               : "was not written by tragora";
+}
+
+const ProgramRecTyp Tragora = {Usage, "tragora " TRAGORA_VERSION "\n", Is_Include, Foreign_File,
+                               "tragora"};
 
 } // namespace
 

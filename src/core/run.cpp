@@ -191,7 +191,7 @@ bool Open_Files()
     }
     if (!Name_Usable(Run.OutputName, "Opening Output"))
         return false;
-    return Open_Output(OutputFileName, Run.Program->Is_Ours, Run.Program->Kind, InFile);
+    return Open_Output(OutputFileName, Run.Program->Is_Ours, Run.Program->Foreign, InFile);
 }
 
 bool Read_Stage()

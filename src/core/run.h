@@ -25,7 +25,7 @@ struct ProgramRecTyp {
     const char *Usage;   // what --help writes
     const char *Version; // what --version writes
     OwnFileTest Is_Ours; // which existing file the output may replace
-    const char *Kind;    // ... in words, for the refusal: "an include file"
+    ForeignText Foreign; // ... and the words for refusing any other
     const char *Name;    // its name, for the refusals of its command line
 };
 

@@ -652,3 +652,30 @@ void Read_Input()
     }
     CtrlCnt = static_cast<int16_t>(Count);
 }
+
+bool Is_Control_Point_Text(const char *Start, size_t Len)
+{
+    size_t i = Len >= 3 && memcmp(Start, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    int Words = 0;
+    while (i < Len && Start[i] != 0x1A) {
+        char c = Start[i];
+        if (Is_Blank(c)) {
+            i++;
+        } else if (c == '#' || (c == '/' && i + 1 < Len && Start[i + 1] == '/')) {
+            while (i < Len && Start[i] != '\n' && Start[i] != '\r')
+                i++;
+        } else {
+            bool Digit = false;
+            for (; i < Len && !Is_Blank(Start[i]); i++) {
+                char d = Start[i];
+                Digit = Digit || Is_Digit(d);
+                if (!Is_Digit(d) && d != '+' && d != '-' && d != '.' && d != 'e' && d != 'E')
+                    return false;
+            }
+            if (!Digit)
+                return false;
+            Words++;
+        }
+    }
+    return Words >= FieldCnt;
+}

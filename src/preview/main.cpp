@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "../core/run.h"
+#include "../input/reader.h"
 #include "scene.h"
 
 namespace {
@@ -35,8 +36,17 @@ const char Usage[] =
 
 const char DefaultEnd[] = "_preview.pov";
 
+// Words for an existing file that is no scene of this program, for the
+// refusal to write over it: a control-point file is named as one.
+const char *Foreign_File(const char *Start, size_t Len)
+{
+    return Start != nullptr && Is_Control_Point_Text(Start, Len)
+               ? "is a file of control points, not a preview scene"
+               : "was not written by tragora-preview";
+}
+
 const ProgramRecTyp Preview = {Usage, "tragora-preview " TRAGORA_VERSION "\n", Is_Preview_Scene,
-                               "a preview scene", "tragora-preview"};
+                               Foreign_File, "tragora-preview"};
 
 // The length of the folder part of Name, its last separator included.
 size_t Folder_Length(const char *Name)

@@ -166,15 +166,15 @@ bool Fail_Open(int Err)
 
 // Decides how an existing regular file is written, after checking that it
 // may be written over at all.
-bool Open_Existing(OwnFileTest Is_Ours, const char *Kind)
+bool Open_Existing(OwnFileTest Is_Ours, ForeignText Foreign)
 {
     if (!Output.WasEmpty) {
         long n = Output.Readable ? Read_Start() : -1;
         if (n < 0)
             return Fail_Open(Output.Readable ? errno : EACCES);
         if (!Is_Ours(Probe, static_cast<size_t>(n))) {
-            Set_Failure("Opening Output: %s is not %s; remove it or choose another name",
-                        Output.ShownName, Kind);
+            Set_Failure("Opening Output: %s %s; remove it or choose another name",
+                        Output.ShownName, Foreign(Probe, static_cast<size_t>(n)));
             Let_Go();
             return false;
         }
@@ -190,13 +190,13 @@ bool Open_Existing(OwnFileTest Is_Ours, const char *Kind)
 
 } // namespace
 
-bool Open_Output(const char *Name, OwnFileTest Is_Ours, const char *Kind, FILE *Input)
+bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FILE *Input)
 {
     Ignore_Size_Limit();
     Output = OutputRecTyp();
     Output.ShownName = Escape_Name(ShownText, sizeof ShownText, Name);
     Output.OursTest = Is_Ours;
-    Output.OursKind = Kind;
+    Output.Foreign = Foreign;
     if (Same_File(Name, Input)) {
         Set_Failure("Opening Output: same file as the input, which it would empty");
         return false;
@@ -205,7 +205,7 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, const char *Kind, FILE *
     case TargetNew:
         Output.Mode = OutReplace;
         return Make_Temp() || Fail_Open(errno);
-    case TargetRegular: return Open_Existing(Is_Ours, Kind);
+    case TargetRegular: return Open_Existing(Is_Ours, Foreign);
     case TargetOther: return Open_Direct(Name);
     case TargetFailed: break;
     }
@@ -236,9 +236,9 @@ bool Commit_Output()
         return false;
     }
     if (Output.Mode == OutReplace && !Still_Replaceable()) {
-        Set_Failure("Replacing Output: %s was changed during the run and is not %s; it is left "
-                    "as it is",
-                    Output.ShownName, Output.OursKind);
+        Set_Failure("Replacing Output: %s was changed during the run and %s; it is left as it "
+                    "is",
+                    Output.ShownName, Output.Foreign(nullptr, 0));
         return false;
     }
     if (Output.Mode == OutReplace && !Rename_Temp()) {

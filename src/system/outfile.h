@@ -37,12 +37,18 @@ const size_t OutProbeSize = 1 << 20;
 // files accepts it in place of its first line.
 constexpr char InPlaceMark[] = "#error \"tragora: being written, or cut off while written\"";
 
+// Says what an existing file that Is_Ours refused is, from its first Len
+// bytes (Start null when they were not read), as the words that follow its
+// name in the refusal: "was not written by tragora".
+typedef const char *(*ForeignText)(const char *Start, size_t Len);
+
 // Opens the output file Name (kept until the run ends) by the rules above.
-// Kind names what Is_Ours recognises, for the refusal of any other file:
-// "Opening Output: NAME is not KIND; remove it or choose another name".
-// Input, when not null, is the file the run reads, which the output must not
-// be.  False with the failure recorded; nothing is then left open or made.
-bool Open_Output(const char *Name, OwnFileTest Is_Ours, const char *Kind, FILE *Input);
+// Foreign words the refusal of a file that Is_Ours does not recognise:
+// "Opening Output: NAME was not written by tragora; remove it or choose
+// another name".  Input, when not null, is the file the run reads, which the
+// output must not be.  False with the failure recorded; nothing is then left
+// open or made.
+bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FILE *Input);
 
 // The stream to write the output to, once the program has it ready (a file
 // written in place is emptied now); null with the failure recorded.

@@ -30,7 +30,7 @@ struct OutputRecTyp {
     bool Linked = false;   // ... and has other names (hard links)
     FILE *Stream = nullptr; // what the program writes to
     OwnFileTest OursTest = nullptr; // what may be written over
-    const char *OursKind = nullptr; // ... in words
+    ForeignText Foreign = nullptr;  // ... and the words for any other
 };
 extern OutputRecTyp Output;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A Windows build replaces its include file whole (through MoveFileEx), in
-# text mode; refuses a file that is not an include file; and after a failed
+# text mode; refuses a file that it did not write; and after a failed
 # run leaves no new file, an emptied include file and no new name.  A file
 # with a second name (a hard link) is written in place; Ctrl-C removes the new
 # file; runs at once leave one whole include file.  Runs the build under
@@ -38,7 +38,7 @@ cmp -s path.inc expected.inc || fail "an older include file was not replaced"
 
 printf 'notes I wrote\r\n' > notes.txt
 run 0 path.txt notes.txt
-tr -d '\r' < err.txt | grep -qx 'Opening Output: notes.txt is not an include file; remove it or choose another name' ||
+tr -d '\r' < err.txt | grep -qx 'Opening Output: notes.txt was not written by tragora; remove it or choose another name' ||
   fail "notes: message: $(cat err.txt)"
 [ "$(cat notes.txt)" = "$(printf 'notes I wrote\r\n')" ] || fail "the notes were changed"
 
