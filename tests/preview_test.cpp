@@ -32,10 +32,12 @@ std::vector<std::string> Lines(const std::string &Text)
     return r;
 }
 
-// The vectors of a scene's array Name ("POS", "KEY_POS"), as written.
+// The vectors of a scene's array Name ("POS", "KEY_POS"), as written: one
+// a line, indented by two blanks, with a comma after each but the last.  A
+// line of any other form is given whole, after "not a vector: ".
 std::vector<std::string> Array(const std::string &Scene, const std::string &Name)
 {
-    std::vector<std::string> r;
+    std::vector<std::string> Raw;
     bool In = false;
     for (const std::string &Line : Lines(Scene)) {
         if (Line.rfind("#declare " + Name + " = array[", 0) == 0)
@@ -43,7 +45,16 @@ std::vector<std::string> Array(const std::string &Scene, const std::string &Name
         else if (In && Line == "}")
             break;
         else if (In)
-            r.push_back(Line.substr(2, Line.find('>') - 1));
+            Raw.push_back(Line);
+    }
+    std::vector<std::string> r;
+    for (size_t k = 0; k < Raw.size(); k++) {
+        std::string End = k + 1 < Raw.size() ? ">," : ">";
+        const std::string &Line = Raw[k];
+        bool Vector = Line.rfind("  <", 0) == 0 && Line.size() >= 3 + End.size() &&
+                      Line.compare(Line.size() - End.size(), End.size(), End) == 0;
+        r.push_back(Vector ? Line.substr(2, Line.size() - 2 - (End.size() - 1))
+                           : "not a vector: " + Line);
     }
     return r;
 }
@@ -314,6 +325,7 @@ TEST_F(PreviewTest, WhichFilesItReplaces)
         {true, nullptr, "", "scene"},
         {true, "", "", "scene"},
         {true, Scene, "", "scene"},
+        {true, "// tragora-preview ", "", "scene"}, // the mark alone
         {true, "notes I wrote\n", Refused, "notes I wrote\n"},
         {true, "// tragora-preview", Refused, "// tragora-preview"},
         {true, "// Tragora 1.2 - now using HERMITE_VEC\n", Refused,
@@ -423,10 +435,22 @@ TEST_F(PreviewTest, SceneNames)
          "+Ishots/path_preview.pov"},
         {"v1.2/path", "v1.2/path", "v1.2/path_preview.pov", "+Iv1.2/path_preview.pov"},
         {"path.txt", "path.txt my.pov", "my.pov", "+Imy.pov"},
+        // POV-Ray takes a name with a blank in double quotes, the shell that
+        // word in single quotes.
+        {"my path.txt", "'my path.txt'", "my path_preview.pov", "'+I\"my path_preview.pov\"'"},
         {"it's mine.txt", "\"it's mine.txt\"", "it's mine_preview.pov",
-         "'+Iit'\\''s mine_preview.pov'"},
+         "'+I\"it'\\''s mine_preview.pov\"'"},
         {"new\nline.txt", "'new\nline.txt'", "new\nline_preview.pov",
-         "'+Inew?line_preview.pov'"},
+         "'+I\"new?line_preview.pov\"'"},
+        // Names POV-Ray cannot open: the shell opens them.
+        {"łódź.txt", "łódź.txt",
+         "łódź_preview.pov",
+         "+I/dev/stdin +O- <'łódź_preview.pov' "
+         ">'łódź_preview.png'"},
+        {"say \"hi\".txt", "'say \"hi\".txt'", "say \"hi\"_preview.pov",
+         "+I/dev/stdin +O- <'say \"hi\"_preview.pov' >'say \"hi\"_preview.png'"},
+        {"it's é", "\"it's é\"", "it's é_preview.pov",
+         "+I/dev/stdin +O- <'it'\\''s é_preview.pov' >'it'\\''s é_preview.png'"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Args);
@@ -437,7 +461,9 @@ TEST_F(PreviewTest, SceneNames)
         ASSERT_GE(Scene.size(), 2u);
         std::string Cmd = Scene[0].substr(Scene[0].find("povray"));
         EXPECT_EQ(Cmd, std::string("povray -D +W800 +H600 +A ") + c.Command);
-        EXPECT_EQ(Scene[1].rfind("// The whole path of ", 0), 0u);
+        std::string Shown = c.Input;
+        std::replace(Shown.begin(), Shown.end(), '\n', '?');
+        EXPECT_EQ(Scene[1], "// The whole path of " + Shown + " in one picture:");
         unlink(At(c.Scene).c_str());
     }
     // A default name one character too long for a name.

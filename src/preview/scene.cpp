@@ -26,24 +26,32 @@ template <size_t N> char *Put_Lit(char *p, const char (&Text)[N])
 // Writes a string literal.
 template <size_t N> void Put_Lit(const char (&Text)[N]) { Put_Text(Text, N - 1); }
 
-// Room for a name in the scene: a name of MaxName - 1 bytes with each byte
-// quoted, in four ('\''), and the quotes and "+I" round it.
-const int MaxShown = 4 * MaxName + 8;
+// Room for a name in the scene's first line: the command's two names of
+// MaxName - 1 bytes (the scene and its picture), each byte quoted, in four
+// ('\''), and the rest of the command.
+const int MaxShown = 8 * MaxName + 64;
 
-// Writes a name in a comment: bytes that are not printable ASCII (a line
-// end would close the comment) become '?'.
-void Put_Name(const char *Name)
+// The byte as a comment shows it: bytes below a space and DEL (a line end
+// would close the comment) become '?'; letters outside ASCII stay as they
+// are, which POV-Ray takes in a comment.
+char Shown(char c)
 {
-    char Shown[MaxName];
-    size_t n = 0;
-    for (; Name[n] != '\0' && n < sizeof Shown - 1; n++) {
-        unsigned char c = static_cast<unsigned char>(Name[n]);
-        Shown[n] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    Put_Text(Shown, n);
+    unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F ? '?' : c;
 }
 
-// True for the bytes the shell takes literally in a word.
+// Writes a name in a comment.
+void Put_Name(const char *Name)
+{
+    char Text[MaxName];
+    size_t n = 0;
+    for (; Name[n] != '\0' && n < sizeof Text; n++)
+        Text[n] = Shown(Name[n]);
+    Put_Text(Text, n);
+}
+
+// True for the bytes that both the shell and POV-Ray take literally in a
+// word.
 bool Is_Plain(char c)
 {
 #if defined(_WIN32)
@@ -52,40 +60,82 @@ bool Is_Plain(char c)
     const char *Others = "+-./_,:=@%";
 #endif
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           strchr(Others, c) != nullptr;
+           (c != '\0' && strchr(Others, c) != nullptr);
 }
 
-// Writes "+I" and the scene's name as one shell word: quoted when it holds
-// anything but plain bytes, in single quotes for a POSIX shell, in double
-// quotes on Windows (whose names hold no double quote).  Bytes that are not
-// printable ASCII become '?', as in Put_Name.
+// Appends Text to Word at n.
+size_t Add(char *Word, size_t n, const char *Text)
+{
+    size_t Len = strlen(Text);
+    memcpy(Word + n, Text, Len);
+    return n + Len;
+}
+
+#if !defined(_WIN32)
+// Appends Name as the shell reads it inside single quotes: each ' closes
+// the quotes, comes quoted itself, and opens them again.  The bytes are
+// those of Put_Name, End (if any) in place of the extension.
+size_t Add_Quoted(char *Word, size_t n, const char *Name, const char *End = nullptr)
+{
+    const char *Stop = Name + strlen(Name);
+    if (End != nullptr) {
+        const char *Slash = strrchr(Name, '/');
+        const char *Base = Slash != nullptr ? Slash + 1 : Name;
+        const char *Dot = strrchr(Base, '.');
+        if (Dot != nullptr && Dot != Base)
+            Stop = Dot;
+    }
+    for (const char *p = Name; p < Stop; p++)
+        if (*p == '\'')
+            n = Add(Word, n, "'\\''");
+        else
+            Word[n++] = Shown(*p);
+    return End != nullptr ? Add(Word, n, End) : n;
+}
+#endif
+
+// Writes the options that name the scene to POV-Ray.  A plain name is +I
+// and the name.  POV-Ray splits its options at a blank unless the name is
+// in double quotes, +I"my path.pov", which the shell gets in single quotes.
+// POV-Ray opens no name with letters outside ASCII, nor one holding a double
+// quote: for those the shell opens the scene and the picture, which POV-Ray
+// reads from /dev/stdin and writes to standard output (+O-) under the name
+// it would have given it.  On Windows the options are those of POV-Ray's own
+// command line (in its window), where a name holds no double quote.
 void Put_Scene_Option(const char *SceneName)
 {
     char Word[MaxShown];
     size_t n = 0;
-    bool Plain = true;
-    for (const char *p = SceneName; *p != '\0'; p++)
+    bool Plain = true, Ascii = true;
+    for (const char *p = SceneName; *p != '\0'; p++) {
         Plain = Plain && Is_Plain(*p);
-#if defined(_WIN32)
-    const char Quote = '"';
-#else
-    const char Quote = '\'';
-#endif
-    if (!Plain)
-        Word[n++] = Quote;
-    Word[n++] = '+';
-    Word[n++] = 'I';
-    for (const char *p = SceneName; *p != '\0' && n < sizeof Word - 5; p++) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '\'' && Quote == '\'') {
-            memcpy(Word + n, "'\\''", 4); // close the quotes, a quoted ', open again
-            n += 4;
-        } else {
-            Word[n++] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-        }
+        Ascii = Ascii && static_cast<unsigned char>(*p) < 0x80 && *p != '"';
     }
-    if (!Plain)
-        Word[n++] = Quote;
+    if (Plain) {
+        n = Add(Word, n, "+I");
+        for (const char *p = SceneName; *p != '\0'; p++)
+            Word[n++] = *p;
+    } else {
+#if defined(_WIN32)
+        (void)Ascii;
+        n = Add(Word, n, "+I\"");
+        for (const char *p = SceneName; *p != '\0'; p++)
+            Word[n++] = Shown(*p);
+        n = Add(Word, n, "\"");
+#else
+        if (Ascii) {
+            n = Add(Word, n, "'+I\"");
+            n = Add_Quoted(Word, n, SceneName);
+            n = Add(Word, n, "\"'");
+        } else {
+            n = Add(Word, n, "+I/dev/stdin +O- <'");
+            n = Add_Quoted(Word, n, SceneName);
+            n = Add(Word, n, "' >'");
+            n = Add_Quoted(Word, n, SceneName, ".png");
+            n = Add(Word, n, "'");
+        }
+#endif
+    }
     Put_Text(Word, n);
 }
 
