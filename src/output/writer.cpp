@@ -29,6 +29,40 @@ const char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
                           "50515253545556575859606162636465666768697071727374"
                           "75767778798081828384858687888990919293949596979899";
 
+// The numbers 0 to 999, four bytes each: three digits with leading zeros and
+// the count of digits without them.  A group of three digits is copied from
+// here in one four-byte move (the fourth byte is overwritten by what
+// follows); a leading group from its first digit that is not a leading zero.
+struct DigitTableRec {
+    char Text[4 * 1000 + 4];
+    constexpr DigitTableRec() : Text()
+    {
+        for (int i = 0; i < 1000; i++) {
+            Text[4 * i] = static_cast<char>('0' + i / 100);
+            Text[4 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+            Text[4 * i + 2] = static_cast<char>('0' + i % 10);
+            Text[4 * i + 3] = static_cast<char>(i >= 100 ? 3 : i >= 10 ? 2 : 1);
+        }
+    }
+};
+constexpr DigitTableRec DigitTable;
+
+// Writes the three digits of v < 1000 with leading zeros; four bytes are
+// stored.
+inline char *Put_Three(char *p, uint32_t v)
+{
+    memcpy(p, DigitTable.Text + 4 * v, 4);
+    return p + 3;
+}
+
+// Writes v < 1000 without leading zeros; four bytes are stored.
+inline char *Put_Leading(char *p, uint32_t v)
+{
+    int n = DigitTable.Text[4 * v + 3];
+    memcpy(p, DigitTable.Text + 4 * v + 3 - n, 4);
+    return p + n;
+}
+
 // Hands the buffer to OutFile; the first failed write is recorded.
 void Flush_Buffer()
 {
@@ -83,16 +117,10 @@ char *Put_Fixed(char *p, uint32_t v, int Width)
 // most of a path take no loop.
 inline char *Put_Unsigned(char *p, uint32_t v)
 {
-    if (v < 10) {
-        *p = static_cast<char>('0' + v);
-        return p + 1;
-    }
-    if (v < 100)
-        return Put_Pair(p, v);
-    if (v < 1000) { // every frame number
-        *p = static_cast<char>('0' + v / 100);
-        return Put_Pair(p + 1, v % 100);
-    }
+    if (v < 1000) // every frame number
+        return Put_Leading(p, v);
+    if (v < 1000000)
+        return Put_Three(Put_Leading(p, v / 1000), v % 1000);
     int n = 4;
     for (uint32_t Limit = 10000; n < 10 && v >= Limit; Limit *= 10)
         n++;
@@ -114,6 +142,14 @@ char *Put_Int(char *p, int v)
 #define RARE_PATH __declspec(noinline)
 #else
 #define RARE_PATH __attribute__((noinline))
+#endif
+// And the common path inlined where it is used, saving a call per number.
+#if defined(_MSC_VER)
+#define COMMON_PATH __forceinline
+#elif defined(__GNUC__)
+#define COMMON_PATH inline __attribute__((always_inline))
+#else
+#define COMMON_PATH inline
 #endif
 
 // Writes the whole number m * 2^e (m < 2^24, 0 <= e <= 104) in decimal: the
@@ -144,47 +180,81 @@ RARE_PATH char *Put_Big(char *p, uint32_t m, int e)
     return p;
 }
 
-// Writes v as Format_Float describes.
-char *Put_Float(char *p, float v)
+// Writes the six decimals of Frac < 10^6 after a point; eight bytes are
+// stored.
+inline char *Put_Decimals(char *p, uint32_t Frac)
 {
-    uint32_t Bits = Float_Bits(v);
-    bool Neg = (Bits & FloatSignBit) != 0;
-    uint32_t Field = Float_Field(Bits);
-    uint32_t m = Field == 0 ? Bits & FloatFracMask : (Bits & FloatFracMask) | FloatLeadBit;
-    int k = FloatScale - (Field == 0 ? 1 : static_cast<int>(Field)); // v = m / 2^k
+    uint32_t High = Frac / 1000;
+    *p = '.';
+    Put_Three(p + 1, High);
+    return Put_Three(p + 4, Frac - High * 1000);
+}
+
+// Writes v as Format_Float describes, for the values Put_Float leaves: whole
+// numbers of 2^24 and more, and magnitudes below 2^-9.
+RARE_PATH char *Put_Float_Rare(char *p, bool Neg, uint32_t m, int k)
+{
     if (k <= 0) { // a whole number
         if (Neg)
             *p++ = '-';
         p = Put_Big(p, m, -k);
         return Put_Lit(p, ".000000");
     }
-    // The whole part is m >> k; the decimals are the rest times 10^6,
-    // rounded to nearest with ties to even.  Rest * 10^6 < 2^44, so from
-    // k = 46 on (below 2^-22) every value rounds to 0.
-    uint32_t Whole = k <= FloatFracBits ? m >> k : 0;
+    // The decimals are m times 10^6 over 2^k, rounded to nearest with ties
+    // to even; m * 10^6 < 2^44, so from k = 45 on (below 2^-21) every
+    // value rounds to 0.
     uint32_t Frac = 0;
-    if (k <= 45) {
-        uint64_t Rest = k <= FloatFracBits ? m & ((uint32_t(1) << k) - 1) : m;
-        uint64_t Scaled = Rest * 1000000u;
+    if (k <= 44) {
+        uint64_t Scaled = static_cast<uint64_t>(m) * 1000000u;
         uint64_t Low = Scaled & ((uint64_t(1) << k) - 1), Half = uint64_t(1) << (k - 1);
         Frac = static_cast<uint32_t>(Scaled >> k);
         if (Low > Half || (Low == Half && (Frac & 1) != 0))
             Frac++;
-        if (Frac == 1000000u) {
-            Frac = 0;
-            Whole++;
-        }
+    }
+    if (Neg && Frac != 0)
+        *p++ = '-';
+    *p++ = '0';
+    return Put_Decimals(p, Frac);
+}
+
+// Writes v as Format_Float describes; one byte beyond the text may be
+// stored (where Format_Float puts the terminator).  Every number of the
+// include file comes here, so the usual values take one road in 32-bit words that costs
+// about as much on a 32-bit machine as on a 64-bit one: v = m / 2^k with a
+// 24-bit m and k from 1 to 32 (magnitudes from 2^-9 to 2^24); the whole part
+// is m >> k; the fraction, shifted to fill 32 bits, times 10^6 gives the six
+// decimals in its high word and what lies below them in its low word, so
+// that rounding to nearest with ties to even is one add and the shift by 32.
+COMMON_PATH char *Put_Float(char *p, float v)
+{
+    uint32_t Bits = Float_Bits(v);
+    bool Neg = (Bits & FloatSignBit) != 0;
+    uint32_t Field = Float_Field(Bits);
+    uint32_t m = (Bits & FloatFracMask) | FloatLeadBit;
+    int k = FloatScale - static_cast<int>(Field); // v = m / 2^k for a normal v
+    if (static_cast<unsigned>(k - 1) >= 32) {
+        if ((Bits & ~FloatSignBit) == 0)
+            return Put_Lit(p, "0.000000"); // either zero
+        if (Field == 0) // a subnormal, m / 2^(FloatScale - 1)
+            return Put_Float_Rare(p, Neg, Bits & FloatFracMask, FloatScale - 1);
+        return Put_Float_Rare(p, Neg, m, k);
+    }
+    uint32_t Whole = k <= FloatFracBits ? m >> k : 0;
+    uint32_t Fraction = m << (32 - k); // the bits of the whole part shift out
+    uint64_t Scaled = static_cast<uint64_t>(Fraction) * 1000000u;
+    uint32_t Frac = static_cast<uint32_t>(
+        (Scaled + 0x7FFFFFFFu + ((Scaled >> 32) & 1)) >> 32); // round, ties to even
+    if (Frac == 1000000u) {
+        Frac = 0;
+        Whole++;
     }
     if (Neg && (Whole | Frac) != 0)
         *p++ = '-';
-    p = Put_Unsigned(p, Whole);
-    *p++ = '.';
-    // The six decimals as three pairs, spelled out: Put_Fixed's loop here
-    // costs a seventh of a whole run's instructions.
-    uint32_t High = Frac / 10000, Mid = Frac / 100 - High * 100;
-    p = Put_Pair(p, High);
-    p = Put_Pair(p, Mid);
-    return Put_Pair(p, Frac - Frac / 100 * 100);
+    if (Whole < 1000)
+        p = Put_Leading(p, Whole);
+    else
+        p = Put_Unsigned(p, Whole);
+    return Put_Decimals(p, Frac);
 }
 
 // Writes the vector v as "<x,y,z>".
