@@ -1,5 +1,5 @@
-// The generator keeps the weights of the latest divisor's frames for the
-// segments that follow with the same divisor.  Every position must still be
+// The generator keeps the weights of every divisor's frames for the later
+// segments with the same divisor.  Every position must still be
 // the one computed from its own t, with nothing kept.
 #include <cstring>
 #include <vector>
@@ -58,7 +58,10 @@ TEST_F(WeightMemoTest, EveryPositionFromItsOwnWeights)
     // below its frame count.
     const std::vector<std::vector<int16_t>> Paths = {
         {5, 7, 5, 7, 5, 9}, {100, 100, 100, 99, 2}, {3, 3, 4, 0}, {6, 6, 7, 0}, {108, 107, 109, 0},
-        {9, 4, 9, 0}};
+        {9, 4, 9, 0}, {10, 9, 10, 9, 10, 9, 0},
+        // The last segment's divisor equal to an earlier middle one's, with
+        // another divisor between: it takes a frame that is not kept.
+        {108, 7, 109, 0}, {5, 7, 6, 0}};
     for (void (*Generate)() : {Hermite3D_Soft, Hermite3D}) {
         for (const std::vector<int16_t> &Frames : Paths) {
             Reset_Tables();

@@ -73,31 +73,54 @@ EndPointRecTyp Position_At(const HermiteWeightsRec &W, const ExtPointRec<Ext> &V
                           Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
 }
 
-// The weights of the first frames of the latest divisor.  t at frame k of a
+// The weights of the frames of every divisor met so far.  t at frame k of a
 // segment depends on the divisor alone (the same Delta added k times), so
-// segments with equal frame counts share them; most paths have few distinct
-// counts.  One table per arithmetic, so that comparing the two compares
-// their weights too.
+// segments with equal divisors share them, whatever came between: a path of
+// alternating frame counts computes each count's weights once.  A path has
+// at most MaxCtrl - 1 divisors, and as many weights as positions; one table
+// per arithmetic, so that comparing the two compares their weights too.
 template <class Ext> struct WeightMemo {
-    int Divisor; // whose weights the table holds; 0 for none
-    int Count;   // frames 0 .. Count-1 held
+    struct DivisorRec {
+        int Divisor;
+        int Start; // its frame 0 in Weights
+        int Count; // frames 0 .. Count-1 held
+    };
+    DivisorRec Divisors[MaxCtrl];
+    int DivisorCnt;
+    int Used; // entries of Weights taken
     HermiteWeightsRec Weights[MaxPoints];
 };
 
-// The weights of frame k of a segment with this divisor, at parameter t;
-// k is below MaxPoints, as the path stops computing at the table's end.
+// The table's entry for divisor, made when new (nullptr when the table of
+// divisors is full, which no path of MaxCtrl points reaches).
 template <class Ext>
-HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, int divisor, long k, float t)
+typename WeightMemo<Ext>::DivisorRec *Memo_Divisor(WeightMemo<Ext> &Memo, int divisor)
 {
-    if (divisor != Memo.Divisor) {
-        Memo.Divisor = divisor;
-        Memo.Count = 0;
-    }
-    if (k < Memo.Count)
-        return Memo.Weights[k];
+    for (int i = 0; i < Memo.DivisorCnt; i++)
+        if (Memo.Divisors[i].Divisor == divisor)
+            return &Memo.Divisors[i];
+    if (Memo.DivisorCnt == MaxCtrl)
+        return nullptr;
+    typename WeightMemo<Ext>::DivisorRec &d = Memo.Divisors[Memo.DivisorCnt++];
+    d = {divisor, Memo.Used, 0};
+    return &d;
+}
+
+// The weights of frame k of a segment whose divisor has the entry d, at
+// parameter t.  A divisor's frames are kept one after the other, so only the
+// latest divisor's can grow (the last segment may take a frame more than a
+// middle one with the same divisor).
+template <class Ext>
+HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, typename WeightMemo<Ext>::DivisorRec *d,
+                               long k, float t)
+{
+    if (d != nullptr && k < d->Count)
+        return Memo.Weights[d->Start + k];
     HermiteWeightsRec C = Weights_At<Ext>(t);
-    if (k == Memo.Count)
-        Memo.Weights[Memo.Count++] = C;
+    if (d != nullptr && k == d->Count && d->Start + d->Count == Memo.Used && Memo.Used < MaxPoints) {
+        Memo.Weights[Memo.Used++] = C;
+        d->Count++;
+    }
     return C;
 }
 
@@ -122,7 +145,8 @@ void Motion_Overflow(int Current, int Next)
 template <class Ext> void Hermite_Path()
 {
     static WeightMemo<Ext> Memo;
-    Memo.Divisor = 0;
+    Memo.DivisorCnt = 0;
+    Memo.Used = 0;
     bool Arc = MotionOption || EvenSpeedOption; // the arc-length table is needed
     motion::PathRec<Ext> Motion(Segment_Table(Ext(0)));
     PointCnt = 0;
@@ -149,6 +173,7 @@ template <class Ext> void Hermite_Path()
             KeyFrame[Next] = static_cast<int16_t>(Asked + divisor < MaxPoints ? Asked + divisor
                                                                                : MaxPoints);
         float Delta = static_cast<float>(Ext(1) / Ext(divisor));
+        typename WeightMemo<Ext>::DivisorRec *Known = Memo_Divisor(Memo, divisor);
         float t = 0;
         long k = 0; // frame within the segment
         bool Done = false;
@@ -164,7 +189,7 @@ template <class Ext> void Hermite_Path()
             if (Asked < MaxPoints) {
                 float Placed = Arc ? Motion.Frame_T(t) : t; // where the frame lies
                 EndPointRecTyp VtempPoint = Position_At<Ext>(
-                    Placed == t ? Memo_Weights(Memo, divisor, k, t) : Weights_At<Ext>(Placed), VP1,
+                    Placed == t ? Memo_Weights(Memo, Known, k, t) : Weights_At<Ext>(Placed), VP1,
                     VP2, VtempPnt1, VtempPnt2);
                 if (!Float_Is_Finite(VtempPoint.x) || !Float_Is_Finite(VtempPoint.y) ||
                     !Float_Is_Finite(VtempPoint.z)) {
