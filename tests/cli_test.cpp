@@ -522,7 +522,8 @@ TEST_F(CliTest, BadInputsAreRefused)
         {"0 0 0 1 0 0 1\n1 0 0 0 0 0 3\n",
          "Generating Path: line 1: control point 1 has frame count 1; the last segment needs at "
          "least 2"},
-        {Positions1001, "Generating Path: the control points ask for 1001 positions; at most 1000 fit"},
+        {Positions1001, "Generating Path: the control points ask for 1001 positions; at most 1000 fit: split "
+                         "the path into parts (see \"Long paths\" in README)"},
         {"0 0 0 1 0 0 3\n0 0 3e38\n0 0 3e38 3\n0 0 3e38 0 0 -3e38 3\n",
          "Generating Path: line 2: a position between control points 2 and 3 is beyond the range "
          "of a float"},

@@ -238,7 +238,7 @@ TEST_F(HermiteTest, PositionTableLimit)
     Path({100, 100, 100, 100, 100, 100, 100, 100, 107, 91, 2, 0});
     Hermite3D();
     EXPECT_STREQ(FailText, "Generating Path: the control points ask for 1001 positions; at most "
-                           "1000 fit");
+                           "1000 fit: split the path into parts (see \"Long paths\" in README)");
     EXPECT_EQ(PointCnt, MaxPoints);
 
     // One segment far longer than the table ends at the table.
@@ -246,7 +246,7 @@ TEST_F(HermiteTest, PositionTableLimit)
     Path({32767, 0});
     Hermite3D();
     EXPECT_STREQ(FailText, "Generating Path: the control points ask for 32769 positions; at most "
-                           "1000 fit");
+                           "1000 fit: split the path into parts (see \"Long paths\" in README)");
     EXPECT_EQ(PointCnt, MaxPoints);
 
     // Many segments of the largest frame count are counted to their end.
@@ -254,7 +254,7 @@ TEST_F(HermiteTest, PositionTableLimit)
     Path({1, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 2, 0});
     Hermite3D();
     EXPECT_STREQ(FailText, "Generating Path: the control points ask for 327683 positions; at most "
-                           "1000 fit");
+                           "1000 fit: split the path into parts (see \"Long paths\" in README)");
 }
 
 TEST_F(HermiteTest, PositionsBeyondTheFloatRangeAreRefused)
@@ -641,7 +641,7 @@ TEST_F(GuideTest, SplitPathKeepsItsSpacing)
 
     Part(0, 10, 101);
     EXPECT_STREQ(FailText, "Generating Path: the control points ask for 1001 positions; at most "
-                           "1000 fit");
+                           "1000 fit: split the path into parts (see \"Long paths\" in README)");
 }
 
 // Where the last frame lies.  Its parameter t ends within 1.5e-6 of 1 for

@@ -223,7 +223,8 @@ template <class Ext> void Hermite_Path()
         }
     } while (!Completed);
     if (Asked > MaxPoints)
-        Set_Failure("Generating Path: the control points ask for %ld positions; at most %d fit",
+        Set_Failure("Generating Path: the control points ask for %ld positions; at most %d fit: "
+                    "split the path into parts (see \"Long paths\" in README)",
                     Asked, MaxPoints);
 }
 
