@@ -2,7 +2,7 @@
 # The scene recipes of the animators' guide (README.md, man page), each
 # parsed by POV-Ray itself: frame numbers from frame_number and from clock
 # (for a loop too, with and without +KC), a still image, camera and look_at
-# from two include files, a heading to the last frame, a sharp corner that
+# from two include files, a heading from --motion, a sharp corner that
 # does not stop, a stop and a start without a surge with a hold between, and
 # a long path in two include files with even spacing; and the names with
 # letters outside ASCII that POV-Ray cannot open.
@@ -153,37 +153,36 @@ for k in 23 24 25; do
     { echo "corner: the step from frame $k is $step, not about 0.5"; failed=1; }
 done
 
-# A heading through the macro Path_At: one frame ahead, one frame back on the
-# last frame of a path that is not a loop; never a zero vector, so vnormalize
-# never warns.
-run "$examples/join_even.txt" open.inc
+# A heading from --motion: HERMITE_DIR, of length 1, turns a model along x
+# onto the direction of travel with Reorient_Trans, on every frame, the key
+# point of the bend and the last frame included; it points the way the path
+# goes next (to within the bend of one frame).
+runm() { ${TRAGORA_EMULATOR:-} "$tragora" --motion "$@" || [ $? = 1 ] || { echo "tragora --motion $*: failed"; exit 1; }; }
+# The vector line $3 (HERMITE_DIR, ...) of frame $2 in the include file $1.
+mvec() { grep -A4 -x "    #case ($2)" "$1" | sed -n "s/^ *#declare $3 = <\(.*\)>;\$/\1/p"; }
+# The number HERMITE_DIST of frame $2 in the include file $1.
+mdist() { grep -A4 -x "    #case ($2)" "$1" | sed -n 's/^ *#declare HERMITE_DIST = \(.*\);$/\1/p'; }
+runm "$examples/join_even.txt" open.inc
 open_n=$(grep -c '#case' open.inc) # 41
 cat > heading.pov <<POV
-#macro Path_At(F) // the position of frame F
-  #declare HERMITE_FRAME = F;
-  #include "open.inc"
-  HERMITE_VEC
-#end
-#declare Here = Path_At(frame_number);
-#if (frame_number < N - 1)
-  #declare Heading = Path_At(frame_number + 1) - Here;
-#else
-  #declare Heading = Here - Path_At(frame_number - 1);
-#end
-#declare Direction = vnormalize(Heading);
-$(vdebug P Here)
-$(vdebug D Heading)
+#include "transforms.inc"
+#declare HERMITE_FRAME = frame_number;
+#include "open.inc"  // written by tragora --motion
+#declare Arrow = cone { 0, 0.2, x, 0 }
+object { Arrow transform { Reorient_Trans(x, HERMITE_DIR) } translate HERMITE_VEC }
+#declare Turned = vtransform(x, transform { Reorient_Trans(x, HERMITE_DIR) });
+$(vdebug P HERMITE_VEC)
+$(vdebug D Turned)
 POV
-for k in 0 10 $((open_n - 1)); do
-  out=$(parse heading.pov +KFI0 "+KFF$((open_n - 1))" "+SF$k" "+EF$k" "Declare=N=$open_n")
-  if [ "$k" -lt $((open_n - 1)) ]; then
-    want=$(minus "$(vec open.inc $((k + 1)))" "$(vec open.inc "$k")")
-  else
-    want=$(minus "$(vec open.inc "$k")" "$(vec open.inc $((k - 1)))")
-  fi
+for k in 0 10 20 $((open_n - 1)); do
+  out=$(parse heading.pov +KFI0 "+KFF$((open_n - 1))" "+SF$k" "+EF$k")
   expect "heading, frame $k: position" "$(vec open.inc "$k")" "$(seen "$out" P)"
-  close "heading, frame $k" "$want" "$(seen "$out" D)" 0.000002
-  echo "$out" | grep -q 'zero-length' && { echo "heading, frame $k: a zero vector"; failed=1; }
+  close "heading, frame $k: the model's x turned onto HERMITE_DIR" "$(mvec open.inc "$k" HERMITE_DIR)" "$(seen "$out" D)" 0.00001
+  if [ "$k" -lt $((open_n - 1)) ]; then
+    ahead=$(minus "$(vec open.inc $((k + 1)))" "$(vec open.inc "$k")")
+    ahead=$(awk -v a="$ahead" 'BEGIN { split(a, p, ","); l = sqrt(p[1]^2 + p[2]^2 + p[3]^2); printf "%.6f,%.6f,%.6f", p[1] / l, p[2] / l, p[3] / l }')
+    close "heading, frame $k: the way to the next frame" "$ahead" "$(seen "$out" D)" 0.05
+  fi
 done
 
 # More than 1000 frames, in two files: the second starts on the first one's
@@ -191,8 +190,7 @@ done
 # steps), and the second takes over on that last frame.  Along a straight
 # line at 0.06 a frame the spacing stays even across the hand-over, which is
 # the second file's first point exactly.  Nine segments of 100 fit a part.
-# The scene reads both through the heading recipe's Path_At, so the heading
-# looks ahead across the hand-over as it does inside a part.
+# With --motion the direction and the distance run on across the hand-over.
 part() { # start, segments: a straight line along x, 6 units a segment
   local k
   for ((k = 0; k <= $2; k++)); do
@@ -209,28 +207,26 @@ run part2.txt part2.inc
 n1=$(grep -c '#case' part1.inc) # 901
 n2=$(grep -c '#case' part2.inc) # 601
 total=$((n1 - 1 + n2))
-cat > long.pov <<POV
-#macro Path_At(F) // the position of frame F of the whole path
-  #if (F < N1 - 1)
-    #declare HERMITE_FRAME = F;
-    #include "part1.inc"
-  #else
-    #declare HERMITE_FRAME = F - (N1 - 1);
-    #include "part2.inc"
-  #end
-  HERMITE_VEC
-#end
-#declare Here = Path_At(frame_number);
-#if (frame_number < N - 1)
-  #declare Heading = Path_At(frame_number + 1) - Here;
+# The block of the guide, as it stands, for include files written with
+# --motion; without the lines marked --motion for include files without.
+cat > split.inc <<'POV'
+#if (frame_number < N1 - 1)
+  #declare HERMITE_FRAME = frame_number;
+  #include "part1.inc"
 #else
-  #declare Heading = Here - Path_At(frame_number - 1);
+  #declare HERMITE_FRAME = N1 - 1;                      // --motion
+  #include "part1.inc"                                  // --motion
+  #declare Part1_Length = HERMITE_DIST;                 // --motion
+  #declare HERMITE_FRAME = frame_number - (N1 - 1);
+  #include "part2.inc"
+  #declare HERMITE_DIST = Part1_Length + HERMITE_DIST;  // --motion
 #end
-$(fdebug S Here)
-$(fdebug D Heading)
 POV
+{ grep -v -- '--motion' split.inc; fdebug S HERMITE_VEC; } > long.pov
+{ cat split.inc; fdebug S HERMITE_VEC; fdebug D HERMITE_DIR;
+  echo '#debug concat("L", str(frame_number, 0, 0), "=", str(HERMITE_DIST, 0, 6), "\n")'; } > longm.pov
 expect "a part of nine segments" 901 "$n1"
-out=$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((n1 - 3))" "+EF$((n1 + 1))" "Declare=N1=$n1" "Declare=N=$total")
+out=$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((n1 - 3))" "+EF$((n1 + 1))" "Declare=N1=$n1")
 expect "part 1, its last frame shown" "$(vec part1.inc $((n1 - 2)))" "$(seen "$out" "S$((n1 - 2))")"
 expect "the hand-over frame" "54.000000,0.000000,0.000000" "$(seen "$out" "S$((n1 - 1))")"
 expect "part 2, its second frame" "$(vec part2.inc 1)" "$(seen "$out" "S$n1")"
@@ -239,13 +235,19 @@ for ((k = n1 - 3; k <= n1; k++)); do
   awk -v s="$step" 'BEGIN { exit !(s > 0.05998 && s < 0.06002) }' ||
     { echo "long path: the step from frame $k is $step, not 0.06"; failed=1; }
 done
-# The heading across the hand-over, and on the last frame, one back.
-for ((k = n1 - 3; k <= n1; k++)); do
-  close "long path: the heading on frame $k" "0.060000,0.000000,0.000000" "$(seen "$out" "D$k")" 0.00002
+expect "the last frame" "$(vec part2.inc $((n2 - 1)))" "$(seen "$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((total - 1))" "+EF$((total - 1))" "Declare=N1=$n1")" "S$((total - 1))")"
+
+# With --motion: the direction across the hand-over is the path's, and the
+# distance runs on from part 1's length (54) at 0.06 a frame, to the end.
+runm part1.txt part1.inc
+runm part2.txt part2.inc
+for k in $((n1 - 2)) $((n1 - 1)) $n1 $((total - 1)); do
+  out=$(parse longm.pov +KFI0 "+KFF$((total - 1))" "+SF$k" "+EF$k" "Declare=N1=$n1")
+  close "long path with --motion, frame $k: position" "$(awk -v k=$k 'BEGIN { printf "%.6f,0,0", 0.06 * k }')" "$(seen "$out" "S$k")" 0.0001
+  close "long path with --motion, frame $k: direction" "1,0,0" "$(seen "$out" "D$k")" 0.00001
+  awk -v d="$(seen "$out" "L$k")" -v k=$k 'BEGIN { w = 0.06 * k; exit !(d != "" && d > w - 0.0005 && d < w + 0.0005) }' ||
+    { echo "long path with --motion, frame $k: the distance is '$(seen "$out" "L$k")', not $(awk -v k=$k 'BEGIN { print 0.06 * k }')"; failed=1; }
 done
-out=$(parse long.pov +KFI0 "+KFF$((total - 1))" "+SF$((total - 1))" "+EF$((total - 1))" "Declare=N1=$n1" "Declare=N=$total")
-expect "the last frame" "$(vec part2.inc $((n2 - 1)))" "$(seen "$out" "S$((total - 1))")"
-close "long path: the heading on the last frame" "0.060000,0.000000,0.000000" "$(seen "$out" "D$((total - 1))")" 0.00002
 
 # A stop that brakes evenly, a hold, and an even start from rest round a
 # corner, read frame by frame in one parse: segments of 10 steps at 0.4 a
