@@ -358,15 +358,29 @@ TEST_F(PreviewTest, WhichFilesItReplaces)
         std::vector<std::string> Left = Names();
         EXPECT_EQ(Left.size(), c.After == nullptr ? 1u : 2u) << "a temporary file left behind";
     }
-    // The bundled preview scenes are made by hand, and have the default names.
-    std::string Bundled = Slurp(std::string(EXAMPLES) + "/bounce_preview.pov");
-    Spit(At("bounce.txt"), Slurp(std::string(EXAMPLES) + "/bounce.txt"));
-    Spit(At("bounce_preview.pov"), Bundled);
-    Outcome b = Preview("bounce.txt");
-    EXPECT_EQ(b.Status, 0);
-    EXPECT_EQ(b.Err, "Opening Output: bounce_preview.pov was not written by tragora-preview; "
-                     "remove it or choose another name\n");
-    EXPECT_EQ(Slurp(At("bounce_preview.pov")), Bundled);
+    // In a copy of the examples folder, each example's preview is written
+    // beside the hand-made scenes, which it leaves as they are.
+    ASSERT_EQ(system(("cp -R '" EXAMPLES "' '" + At("examples") + "'").c_str()), 0);
+    DIR *d = opendir(EXAMPLES);
+    ASSERT_NE(d, nullptr);
+    int Examples = 0;
+    while (dirent *e = readdir(d)) {
+        std::string Name = e->d_name;
+        if (Name.size() < 4 || Name.substr(Name.size() - 4) != ".txt")
+            continue;
+        SCOPED_TRACE(Name);
+        Examples++;
+        std::string Stem = Name.substr(0, Name.size() - 4);
+        Outcome r = Preview("'examples/" + Name + "'");
+        EXPECT_EQ(r.Status, 1) << r.Err;
+        EXPECT_EQ(Slurp(At("examples/" + Stem + "_preview.pov")).rfind("// tragora-preview ", 0), 0u);
+    }
+    closedir(d);
+    EXPECT_GE(Examples, 5);
+    EXPECT_EQ(system(("cd '" + Dir + "' && rm examples/*_preview.pov && diff -r '" EXAMPLES
+                      "' examples").c_str()),
+              0);
+    system(("rm -r '" + At("examples") + "'").c_str());
     // The control points named as the scene, under any name.
     Spit(At("path.txt"), Points);
     ASSERT_EQ(symlink("path.txt", At("soft.txt").c_str()), 0);

@@ -22,7 +22,7 @@ top=$(basename "$zip" .zip)
 [ -d "$top" ] || { echo "the zip does not unpack into $top"; exit 1; }
 cd "$top" || exit 1
 for f in tragora.exe tragora-preview.exe README.txt LICENSE.txt examples/figure8.txt examples/figure8.pov \
-    examples/figure8_preview.pov examples/preview.inc docs/figure8_preview.png; do
+    examples/figure8_overview.pov examples/preview.inc docs/figure8_preview.png; do
   [ -f "$f" ] || fail "missing $f"
 done
 for f in README.txt LICENSE.txt; do

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders every bundled example scene at a few pixels: each preview scene
+# Renders every bundled example scene at a few pixels: each overview scene
 # with its path's real frame count, and each animation scene at its first
 # and last frame.  Fails on any POV-Ray error.
 #
@@ -30,7 +30,7 @@ for txt in "$examples"/*.txt; do
   status=$?
   [ "$status" = 1 ] || { echo "tragora $txt: status $status"; failed=1; continue; }
   frames=$(grep -c '#case' "$name.inc")
-  render "+I${name}_preview.pov" "Declare=FRAMES=$frames"
+  render "+I${name}_overview.pov" "Declare=FRAMES=$frames"
   render "+I$name.pov" +KFI0 +KFF0
   render "+I$name.pov" "+KFI$((frames - 1))" "+KFF$((frames - 1))"
   [ $failed = 0 ] && echo "$name: preview and frames 0 and $((frames - 1)) render"

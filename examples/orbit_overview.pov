@@ -1,7 +1,7 @@
 // Preview of orbit.txt: the camera's circle round the monument, seen from above.
 //
 //   tragora orbit.txt orbit.inc
-//   povray -D +Iorbit_preview.pov +Oorbit_preview.png +W480 +H360 +A \
+//   povray -D +Iorbit_overview.pov +Oorbit_overview.png +W480 +H360 +A \
 //          Declare=FRAMES=$(grep -c '#case' orbit.inc)
 #version 3.7;
 global_settings { assumed_gamma 1.0 }

@@ -1,7 +1,7 @@
 // Preview of figure8.txt: the whole path in one image.
 //
 //   tragora figure8.txt figure8.inc
-//   povray -D +Ifigure8_preview.pov +Ofigure8_preview.png +W480 +H360 +A \
+//   povray -D +Ifigure8_overview.pov +Ofigure8_overview.png +W480 +H360 +A \
 //          Declare=FRAMES=$(grep -c '#case' figure8.inc)
 #version 3.7;
 global_settings { assumed_gamma 1.0 }

@@ -2,7 +2,7 @@
 // sphere coloured by its speed.
 //
 //   tragora join_even.txt join_even.inc
-//   povray -D +Ijoin_even_preview.pov +Ojoin_even_preview.png +W480 +H360 +A \
+//   povray -D +Ijoin_even_overview.pov +Ojoin_even_overview.png +W480 +H360 +A \
 //          Declare=FRAMES=$(grep -c '#case' join_even.inc)
 #version 3.7;
 global_settings { assumed_gamma 1.0 }

@@ -2,7 +2,7 @@
 // sphere coloured by its speed.
 //
 //   tragora join_slow.txt join_slow.inc
-//   povray -D +Ijoin_slow_preview.pov +Ojoin_slow_preview.png +W480 +H360 +A \
+//   povray -D +Ijoin_slow_overview.pov +Ojoin_slow_overview.png +W480 +H360 +A \
 //          Declare=FRAMES=$(grep -c '#case' join_slow.inc)
 #version 3.7;
 global_settings { assumed_gamma 1.0 }

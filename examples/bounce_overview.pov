@@ -1,7 +1,7 @@
 // Preview of bounce.txt: the ball's flight and bounces, seen from the side.
 //
 //   tragora bounce.txt bounce.inc
-//   povray -D +Ibounce_preview.pov +Obounce_preview.png +W480 +H360 +A \
+//   povray -D +Ibounce_overview.pov +Obounce_overview.png +W480 +H360 +A \
 //          Declare=FRAMES=$(grep -c '#case' bounce.inc)
 #version 3.7;
 global_settings { assumed_gamma 1.0 }
