@@ -26,7 +26,8 @@ run() { # expected-status args...; the message is left in err.txt
 }
 left() { ls -A | grep -v -e '^err.txt$' -e '^expected.inc$' | tr '\n' ' '; }
 
-older() { printf '// Tragora 1.1\r\n\r\n#switch(HERMITE_FRAME)\r\n    #case (0)\r\n' > "$1"; }
+# An include file of an earlier run, cut short after its first case.
+older() { head -n 8 expected.inc > "$1"; }
 
 run 1 path.txt path.inc
 cmp -s path.inc expected.inc || fail "a new include file is not the expected one"
