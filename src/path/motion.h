@@ -20,8 +20,8 @@
 //   Newton steps y = y * (3/2 - q/2 * y * y), which bring it to the 64-bit
 //   significand's own rounding (relative error about 1e-18); |w| = q * y
 //   scaled back, w / |w| = scaled w times y.
-// - Arc length: the segment's parameter range [0, 1] is cut into 64 equal
-//   panels; the speed |dP/dt| is taken at their ends and middles (t = i/128)
+// - Arc length: the segment's parameter range [0, 1] is cut into 128 equal
+//   panels; the speed |dP/dt| is taken at their ends and middles (t = i/256)
 //   and each panel's length is Simpson's rule on those three speeds.  Inside
 //   a panel, the length from its start is the cubic in the panel's own
 //   parameter u that has the panel's length at u = 1 and the speeds at both
@@ -29,7 +29,7 @@
 //   frame lies beyond the segment's end (t up to 2 on the last segment), more
 //   panels of the same width continue the table.
 //   Error: where the speed is smooth, Simpson's rule errs by at most
-//   h^4/2880 * max|s''''| a panel (h = 1/64) and the interpolation by at most
+//   h^4/2880 * max|s''''| a panel (h = 1/128) and the interpolation by at most
 //   h^4/384 * max|s'''|; the tests compare with an exact integration and
 //   state the bounds reached (tests/model/exact_model.py).  Where the speed
 //   comes close to zero inside a panel (a path that nearly stops and turns)
@@ -38,7 +38,7 @@
 // - Its inverse: the frame at a fraction f of the segment's length L lies in
 //   the panel where the table's lengths pass f L, found by 24 steps of
 //   bisection of the panel's cubic: the panel parameter to within 2^-24, t to
-//   within 2^-30, then rounded to a float.
+//   within 2^-31, then rounded to a float.
 #ifndef TRAGORA_MOTION_H
 #define TRAGORA_MOTION_H
 
@@ -51,7 +51,8 @@ namespace motion {
 
 // Panels of the arc-length table on the segment's range [0, 1], and at most
 // on [0, 2), where the last frames of a last segment may lie.
-const int Panels = 64;
+const int Panels = 128;
+const float PanelWidth = 1.0f / Panels; // exact: a power of two
 const int MaxPanels = 2 * Panels;
 const int BisectionSteps = 24;
 
@@ -237,18 +238,18 @@ template <class Ext> struct EndsRec {
 
 // One segment with its arc-length table, once Start has built it.
 template <class Ext> struct SegmentRec : EndsRec<Ext> {
-    Ext Simpson;                        // 1/384: a panel's width over 6
-    Cell<Ext> Speed[2 * MaxPanels + 1]; // |dP/dt| at t = i/128
+    Ext Simpson;                        // a panel's width over 6
+    Cell<Ext> Speed[2 * MaxPanels + 1]; // |dP/dt| at t = i/256
     Cell<Ext> Cum[MaxPanels + 1];       // length from t = 0 to panel j's start
     Cell<Ext> B1[MaxPanels], B2[MaxPanels], B3[MaxPanels]; // panel j's cubic
     int Built;                          // panels in the table
 
     SegmentRec() : Simpson(0), Built(0) {}
 
-    // The speed |dP/dt| at t = i/128.
+    // The speed |dP/dt| at t = i/256, a panel's ends and middle.
     Ext Node_Speed(int i)
     {
-        EndPointRecTyp v = this->Velocity(static_cast<float>(i) * 0.0078125f);
+        EndPointRecTyp v = this->Velocity(static_cast<float>(i) * (PanelWidth / 2));
         return Is_Zero(v) || this->Overflow ? Ext(0) : Length<Ext>(v);
     }
 
@@ -262,7 +263,7 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
         Speed[2 * j + 2].v = Node_Speed(2 * j + 2);
         Ext S0 = Speed[2 * j].v, S1 = Speed[2 * j + 1].v, S2 = Speed[2 * j + 2].v;
         Ext I = (S0 + Ext(4) * S1 + S2) * Simpson;
-        Ext m0 = S0 * Ext(0.015625), m1 = S2 * Ext(0.015625); // slopes times 1/64
+        Ext m0 = S0 * Ext(PanelWidth), m1 = S2 * Ext(PanelWidth); // slopes in the panel's u
         B1[j].v = m0;
         B2[j].v = Ext(3) * I - Ext(2) * m0 - m1;
         B3[j].v = Ext(-2) * I + m0 + m1;
@@ -271,10 +272,10 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
     }
 
     // Takes the segment from a to b and builds the table of [0, 1].
-    void Start(const CtrlRecTyp &a, const CtrlRecTyp &b, const Ext &OneSixth64)
+    void Start(const CtrlRecTyp &a, const CtrlRecTyp &b, const Ext &SimpsonWeight)
     {
         this->Take(a, b);
-        Simpson = OneSixth64;
+        Simpson = SimpsonWeight;
         Built = 0;
         Cum[0].v = Ext(0);
         while (Built < Panels)
@@ -293,13 +294,13 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
     // The length along the curve from t = 0 to t (0 <= t < 2).
     Ext Distance(float t)
     {
-        float Scaled64 = t * 64.0f; // exact
-        int j = static_cast<int>(Scaled64);
+        float Scaled = t * static_cast<float>(Panels); // exact
+        int j = static_cast<int>(Scaled);
         if (j >= MaxPanels)
             j = MaxPanels - 1;
         while (Built <= j)
             Add_Panel();
-        float u = Scaled64 - static_cast<float>(j); // exact
+        float u = Scaled - static_cast<float>(j); // exact
         return Cum[j].v + Cubic(j, Ext(u));
     }
 
@@ -328,7 +329,7 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
             }
             u = Lo + Step;
         }
-        return static_cast<float>((Ext(j) + u) * Ext(0.015625));
+        return static_cast<float>((Ext(j) + u) * Ext(PanelWidth));
     }
 };
 
@@ -337,7 +338,7 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
 // Hermite3D adds for --motion and --even-speed.
 template <class Ext> struct PathRec {
     SegmentRec<Ext> &Seg;
-    Ext OneSixth64;        // Simpson's weight, 1/384
+    Ext SimpsonWeight;     // Simpson's weight, a panel's width over 6
     Ext Base;              // length of the segments before this one
     Ext Length;            // this segment's length
     Ext EvenStep;          // its length per frame at an even speed
@@ -348,7 +349,7 @@ template <class Ext> struct PathRec {
     EndPointRecTyp Arrival; // the direction the path last arrived in
 
     explicit PathRec(SegmentRec<Ext> &Seg)
-        : Seg(Seg), OneSixth64(Ext(1) / Ext(384)), Base(0), Length(0), EvenStep(0), Delta(0),
+        : Seg(Seg), SimpsonWeight(Ext(1) / Ext(6 * Panels)), Base(0), Length(0), EvenStep(0), Delta(0),
           Even(false), From(0), ArrivalKnown(false), Arrival()
     {
     }
@@ -357,7 +358,7 @@ template <class Ext> struct PathRec {
     // whose t grows by Delta a frame; false when a speed overflows.
     bool Begin_Segment(int Current, int Next, float Step)
     {
-        Seg.Start(CPoints[Current], CPoints[Next], OneSixth64);
+        Seg.Start(CPoints[Current], CPoints[Next], SimpsonWeight);
         Length = Seg.Total();
         Delta = Step;
         EvenStep = Length * Ext(Delta);

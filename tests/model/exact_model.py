@@ -148,10 +148,10 @@ def hermite(points, motion=False, even=False):
 
 # --- --motion and --even-speed, following the tool's method (src/path/motion.h)
 # operation by operation: 1/sqrt by four Newton steps from a float's bits, arc
-# length by Simpson's rule on 64 panels with a cubic inside each, its inverse
+# length by Simpson's rule on 128 panels with a cubic inside each, its inverse
 # by 24 steps of bisection.
 
-PANELS = 64
+PANELS = 128
 BISECTION_STEPS = 24
 
 
@@ -211,7 +211,7 @@ TURN_WEIGHTS = (12, -12, 6, 6)
 class Segment:
     def __init__(self, p1, d1, p2, d2):
         self.ends = (p1, p2, d1, d2)
-        self.simpson = ext(Fraction(1) / 384)
+        self.simpson = ext(Fraction(1, 6 * PANELS))
         self.speed = {}
         self.cum = [Fraction(0)]
         self.b = []
@@ -228,7 +228,7 @@ class Segment:
 
     def node_speed(self, i):
         if i not in self.speed:
-            v = self.velocity(flt(Fraction(i, 128)))
+            v = self.velocity(flt(Fraction(i, 2 * PANELS)))
             self.speed[i] = Fraction(0) if is_zero(v) else length(v)
         return self.speed[i]
 
@@ -236,7 +236,7 @@ class Segment:
         j = len(self.b)
         s0, s1, s2 = (self.node_speed(2 * j + k) for k in range(3))
         i = ext(ext(ext(s0 + ext(4 * s1)) + s2) * self.simpson)
-        m0, m1 = s0 / 64, s2 / 64
+        m0, m1 = s0 / PANELS, s2 / PANELS
         self.b.append((m0, ext(ext(ext(3 * i) - ext(2 * m0)) - m1),
                        ext(ext(ext(-2 * i) + m0) + m1)))
         self.cum.append(ext(self.cum[j] + i))
@@ -246,10 +246,10 @@ class Segment:
         return ext(ext(ext(ext(ext(b3 * u) + b2) * u) + b1) * u)
 
     def distance(self, t):
-        j = min(int(t * 64), 2 * PANELS - 1)
+        j = min(int(t * PANELS), 2 * PANELS - 1)
         while len(self.b) <= j:
             self.add_panel()
-        return ext(self.cum[j] + self.cubic(j, t * 64 - j))
+        return ext(self.cum[j] + self.cubic(j, t * PANELS - j))
 
     def place(self, target, start):
         if not target < self.total:
@@ -266,7 +266,7 @@ class Segment:
                     lo = lo + step
                 step /= 2
             u = lo + step
-        return flt(ext((j + u) / 64)), j
+        return flt(ext(ext(j + u) / PANELS)), j
 
     def direction_of(self, w):
         return None if is_zero(w) else unit(w)
