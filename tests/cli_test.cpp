@@ -41,28 +41,6 @@ protected:
         return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
 
-    // The names in Dir (or a folder in it) but those of the run's streams,
-    // sorted, joined by blanks: a new file left behind shows here.
-    std::string Listing(const std::string &Sub = "")
-    {
-        std::vector<std::string> Names;
-        DIR *d = opendir(Sub.empty() ? Dir.c_str() : At(Sub).c_str());
-        if (d == nullptr)
-            return "(no folder)";
-        while (dirent *e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != ".." && n != ".stdin" && n != ".stdout" && n != ".stderr" &&
-                n != ".rest")
-                Names.push_back(n);
-        }
-        closedir(d);
-        std::sort(Names.begin(), Names.end());
-        std::string All;
-        for (const std::string &n : Names)
-            All += (All.empty() ? "" : " ") + n;
-        return All;
-    }
-
     // Starts tragora in Dir on Args, without waiting, behind the command
     // Before if one is given (setarch -R); its standard streams are the null
     // device and .stderr.
@@ -138,24 +116,9 @@ protected:
                     const std::string &As = "",
                     const std::string &Streams = "<.stdin >.stdout 2>.stderr")
     {
-        Spit(At(".stdin"), Stdin);
-        unlink(At(".stdout").c_str());
-        unlink(At(".stderr").c_str());
-        std::string Cmd = "cd '" + Dir + "' && " + As + Emulator() + "'" TRAGORA_BIN "' " + Args +
-                          " " + Streams;
-        int Raw = system(Cmd.c_str());
-        Outcome r;
-        r.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-        r.Out = Slurp(At(".stdout"));
-        r.Err = Slurp(At(".stderr"));
-        return r;
+        return Run_Program(TRAGORA_BIN, Args, Stdin, As, Streams);
     }
 };
-
-std::string Fixture(const std::string &Name)
-{
-    return Slurp(std::string(FIXTURES) + "/" + Name);
-}
 
 // Whole files, byte for byte, with a silent run and status 1.
 TEST_F(CliTest, WholeFiles)

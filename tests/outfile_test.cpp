@@ -4,76 +4,33 @@
 // in-process too.
 #include "system/outfile.h"
 
-#include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "stage_fixture.h"
+#include "core/records.h"
+#include "process_helpers.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // "Its own" files for these tests: they begin with "SCENE".
 bool Is_Scene(const char *Start, size_t Len) { return Len >= 5 && memcmp(Start, "SCENE", 5) == 0; }
 // ... and the words for any other file.
 const char *Not_A_Scene(const char *, size_t) { return "is not a scene"; }
 
-class OutFileTest : public StageTest {
+class OutFileTest : public ScratchDirTest {
 protected:
-    fs::path Dir;
-
     void SetUp() override
     {
-        StageTest::SetUp();
-        std::random_device Seed;
-        Dir = fs::temp_directory_path() / ("tragora-outfile-" + std::to_string(Seed()));
-        ASSERT_TRUE(fs::create_directory(Dir));
-    }
-    void TearDown() override
-    {
-        fs::remove_all(Dir);
-        StageTest::TearDown();
+        ScratchDirTest::SetUp();
+        Reset_Tables();
     }
 
-    std::string Name(const char *File) { return (Dir / File).string(); }
-
-    void Spit(const char *File, const std::string &Bytes)
-    {
-        std::ofstream(Name(File), std::ios::binary) << Bytes;
-    }
-    // The file as text: the stream handed out writes the platform's line
-    // ends (CR LF on Windows), which this reads back as "\n".
-    std::string Slurp(const char *File)
-    {
-        std::ifstream In(Name(File));
-        std::ostringstream Text;
-        Text << In.rdbuf();
-        return Text.str();
-    }
-    // The names in Dir, sorted, joined by blanks.
-    std::string Listing()
-    {
-        std::string All;
-        std::vector<std::string> Names;
-        for (const fs::directory_entry &e : fs::directory_iterator(Dir))
-            Names.push_back(e.path().filename().string());
-        std::sort(Names.begin(), Names.end());
-        for (const std::string &n : Names)
-            All += (All.empty() ? "" : " ") + n;
-        return All;
-    }
     // Opens File for the scene, writes Text, and commits (or abandons).
     bool Write(const char *File, const char *Text, bool Commit)
     {
         FailText[0] = '\0';
-        if (!Open_Output(Name(File).c_str(), Is_Scene, Not_A_Scene, nullptr))
+        if (!Open_Output(At(File).c_str(), Is_Scene, Not_A_Scene, nullptr))
             return false;
         FILE *Out = Start_Writing();
         EXPECT_NE(Out, nullptr);
@@ -88,30 +45,30 @@ protected:
 TEST_F(OutFileTest, ItsOwnFilesAreReplacedOthersRefused)
 {
     EXPECT_TRUE(Write("new.pov", "SCENE 1\n", true));
-    EXPECT_EQ(Slurp("new.pov"), "SCENE 1\n");
+    EXPECT_EQ(Slurp_Text(At("new.pov")), "SCENE 1\n");
 
-    Spit("old.pov", "SCENE 0, an older one\n");
+    Spit(At("old.pov"), "SCENE 0, an older one\n");
     EXPECT_TRUE(Write("old.pov", "SCENE 2\n", true));
-    EXPECT_EQ(Slurp("old.pov"), "SCENE 2\n");
+    EXPECT_EQ(Slurp_Text(At("old.pov")), "SCENE 2\n");
 
-    Spit("empty.pov", "");
+    Spit(At("empty.pov"), "");
     EXPECT_TRUE(Write("empty.pov", "SCENE 3\n", true));
-    EXPECT_EQ(Slurp("empty.pov"), "SCENE 3\n");
+    EXPECT_EQ(Slurp_Text(At("empty.pov")), "SCENE 3\n");
 
-    Spit("mine.pov", "camera { }\n");
+    Spit(At("mine.pov"), "camera { }\n");
     EXPECT_FALSE(Write("mine.pov", "SCENE 4\n", true));
     EXPECT_EQ(std::string(FailText),
-              "Opening Output: " + Name("mine.pov") +
+              "Opening Output: " + At("mine.pov") +
                   " is not a scene; remove it or choose another name");
-    EXPECT_EQ(Slurp("mine.pov"), "camera { }\n");
+    EXPECT_EQ(Slurp_Text(At("mine.pov")), "camera { }\n");
     EXPECT_EQ(Listing(), "empty.pov mine.pov new.pov old.pov");
 }
 
 TEST_F(OutFileTest, AbandonEmptiesItsOwnAndMakesNoNewName)
 {
-    Spit("old.pov", "SCENE 0\n");
+    Spit(At("old.pov"), "SCENE 0\n");
     EXPECT_FALSE(Write("old.pov", "SCENE 1, cut", false));
-    EXPECT_EQ(Slurp("old.pov"), "");
+    EXPECT_EQ(Slurp_Text(At("old.pov")), "");
     EXPECT_FALSE(Write("new.pov", "SCENE 1, cut", false));
     EXPECT_EQ(Listing(), "old.pov");
 }
@@ -121,14 +78,14 @@ TEST_F(OutFileTest, AbandonEmptiesItsOwnAndMakesNoNewName)
 // refused nor add to the refusal.
 TEST_F(OutFileTest, AbandonAfterARefusalLeavesTheFileAlone)
 {
-    Spit("mine.pov", "camera { }\n");
-    std::string Mine = Name("mine.pov"); // kept for the messages until the end
+    Spit(At("mine.pov"), "camera { }\n");
+    std::string Mine = At("mine.pov"); // kept for the messages until the end
     FailText[0] = '\0';
     ASSERT_FALSE(Open_Output(Mine.c_str(), Is_Scene, Not_A_Scene, nullptr));
     std::string Refusal = FailText;
     Abandon_Output();
     EXPECT_EQ(std::string(FailText), Refusal);
-    EXPECT_EQ(Slurp("mine.pov"), "camera { }\n");
+    EXPECT_EQ(Slurp_Text(At("mine.pov")), "camera { }\n");
     EXPECT_EQ(Listing(), "mine.pov");
 }
 
@@ -144,7 +101,7 @@ TEST_F(OutFileTest, SignalsCaughtIgnoredAndLeftAlone)
     for (int k = 0; k < 5; k++)
         ASSERT_EQ(sigaction(Faults[k], nullptr, &Before[k]), 0);
     FailText[0] = '\0';
-    std::string New = Name("new.pov");
+    std::string New = At("new.pov");
     ASSERT_TRUE(Open_Output(New.c_str(), Is_Scene, Not_A_Scene, nullptr));
     for (int Sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU,
                     SIGVTALRM, SIGPROF}) {

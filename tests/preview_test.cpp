@@ -3,7 +3,6 @@
 // must be tragora's own, word for word.
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -87,43 +86,13 @@ protected:
     // commands Before if given.
     Outcome Run(const char *Program, const std::string &Args, const std::string &Before = "")
     {
-        unlink(At(".stdout").c_str());
-        unlink(At(".stderr").c_str());
-        std::string Cmd = "cd '" + Dir + "' && " + Before + Emulator() + "'" + Program + "' " +
-                          Args + " </dev/null >.stdout 2>.stderr";
-        int Raw = system(Cmd.c_str());
-        Outcome r;
-        r.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-        r.Out = Slurp(At(".stdout"));
-        r.Err = Slurp(At(".stderr"));
-        return r;
+        return Run_Program(Program, Args, "", Before, "</dev/null >.stdout 2>.stderr");
     }
     Outcome Preview(const std::string &Args, const std::string &Before = "")
     {
         return Run(PREVIEW_BIN, Args, Before);
     }
-
-    // The names in Dir, but for the test's own (the captured streams).
-    std::vector<std::string> Names()
-    {
-        std::vector<std::string> r;
-        DIR *d = opendir(Dir.c_str());
-        while (dirent *e = readdir(d)) {
-            std::string Name = e->d_name;
-            if (Name != "." && Name != ".." && Name != ".stdout" && Name != ".stderr" &&
-                Name != ".made" && Name != ".status")
-                r.push_back(Name);
-        }
-        closedir(d);
-        std::sort(r.begin(), r.end());
-        return r;
-    }
 };
-
-std::string Fixture(const std::string &Name)
-{
-    return Slurp(std::string(FIXTURES) + "/" + Name);
-}
 
 const char Scene[] = "// tragora-preview 1.2: old.txt, 3 frames; render it with: povray ...\n";
 
