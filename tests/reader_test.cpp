@@ -125,6 +125,9 @@ TEST_F(ReaderTest, RefusalsNameTheLineThatDepartsFromTheLayout)
          "16 17 18 19 20 21 22\n",
          "Reading Input: line 3: control point 4 has only 1 of 7 numbers; line 2 holds 8 numbers "
          "where the other lines hold 7"},
+        {"0 0 0 1 0 0 3\n1 0 0 1 0 0 3\n2 0 0 1 0 0 3 3\n",
+         "Reading Input: line 3: control point 4 has only 1 of 7 numbers; line 3 holds 8 numbers "
+         "where the other lines hold 7"},
         // Lines of comments only are not counted; the line numbers are the file's.
         {"# x y z dx dy dz frames\n0 0 0 1 0 0 3 # start\n\n1 0 0 1 0 0 # no count\n"
          "2 0 0 1 0 0 3\n3 0 0 0 0 0 3\n",

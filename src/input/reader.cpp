@@ -441,8 +441,9 @@ LayoutRecTyp Common_Layout()
 // lines that hold whole control points in a layout of their own (a first
 // point split by a comment, two points on a line) do not depart when layout
 // L goes on after them, as it does not after numbers that only happen to
-// add up.  -1 when no line departs.
-int First_Departure(const LayoutRecTyp &L, long Last)
+// add up.  -1 when no line departs; else Expected is what the line would
+// hold in layout L.
+int First_Departure(const LayoutRecTyp &L, long Last, int &Expected)
 {
     int i = 0;
     while (i < Rd.WordLineCnt) {
@@ -456,9 +457,11 @@ int First_Departure(const LayoutRecTyp &L, long Last)
             i += Own.Len;
             continue;
         }
-        for (int k = 0; k < L.Len && i + k < Rd.WordLineCnt; k++)
-            if (Rd.WordsOn[i + k] != Rd.WordsOn[L.Start + k])
+        for (int k = 0; k < L.Len && i + k < Rd.WordLineCnt; k++) {
+            Expected = Rd.WordsOn[L.Start + k];
+            if (Rd.WordsOn[i + k] != Expected)
                 return Rd.WordLineNo[i + k] <= Last ? i + k : -1;
+        }
         return -1; // the file ends in step
     }
     return -1;
@@ -470,15 +473,19 @@ const int MaxHint = 160;
 // Writes into Hint the pointer to the first line, up to line Last, that
 // departs from the layout most control points share ("; line 2 holds 6
 // numbers where the other lines hold 7"), or "" when none does; gives the
-// index of that line in the line table, or -1.
-int Layout_Hint(long Last, char (&Hint)[MaxHint])
+// index of that line in the line table, or -1.  Short tells whether it holds
+// fewer numbers than the layout gives it.
+int Layout_Hint(long Last, char (&Hint)[MaxHint], bool &Short)
 {
     Hint[0] = '\0';
+    Short = false;
     Count_Remaining_Words();
     LayoutRecTyp L = Common_Layout();
-    int d = L.Len > 0 ? First_Departure(L, Last) : -1;
+    int Expected = 0;
+    int d = L.Len > 0 ? First_Departure(L, Last, Expected) : -1;
     if (d < 0)
         return -1;
+    Short = Rd.WordsOn[d] < Expected;
     int Words = Rd.WordsOn[d];
     int n = snprintf(Hint, sizeof Hint, "; line %ld holds %d number%s where the ", Rd.WordLineNo[d],
                      Words, Words == 1 ? "" : "s");
@@ -495,14 +502,16 @@ int Layout_Hint(long Last, char (&Hint)[MaxHint])
 
 // Refuses control point Point (from 1), inside which the file ends after f
 // of its numbers.  The message names the line where the point begins; a
-// line that departs before the end is named too.  Six numbers with no line
-// departing before the end: most likely the frame count of the last point
-// is missing, which the path does not use but the file must still give.
+// line that departs is named too, unless it is the last line, short: the
+// end of the file says as much.  Six numbers and no other line departing:
+// most likely the frame count of the last point is missing, which the path
+// does not use but the file must still give.
 void Short_Failure(int f, int Point)
 {
     char Hint[MaxHint];
-    int d = Layout_Hint(LONG_MAX, Hint);
-    if (d < 0 || d == Rd.WordLineCnt - 1)
+    bool Short;
+    int d = Layout_Hint(LONG_MAX, Hint, Short);
+    if (d < 0 || (d == Rd.WordLineCnt - 1 && Short))
         snprintf(Hint, sizeof Hint, "%s",
                  f == FieldCnt - 1 ? "; the last control point needs a frame count too, though "
                                      "it goes unused"
@@ -534,7 +543,8 @@ void Field_Failure(int f, int Point, const char *Why)
     const char *Word = Word_Hint();
     // A word that is no number makes its own line depart: no news then.
     char Layout[MaxHint];
-    int d = Layout_Hint(Rd.TokenLine, Layout);
+    bool Short;
+    int d = Layout_Hint(Rd.TokenLine, Layout, Short);
     if (d >= 0 && Rd.WordLineNo[d] == Rd.TokenLine && !Is_Decimal())
         Layout[0] = '\0';
     Set_Failure("Reading Input: line %ld: %s of control point %d%s %s: \"%s\"%s%s", Rd.TokenLine,
