@@ -14,7 +14,7 @@
 // A point or a vector in three-dimensional space.
 struct EndPointRecTyp {
     float x, y, z;
-    EndPointRecTyp(float x = 0, float y = 0, float z = 0) : x(x), y(y), z(z) {}
+    constexpr EndPointRecTyp(float x = 0, float y = 0, float z = 0) : x(x), y(y), z(z) {}
 };
 
 // One control point: position, tangent, and the frames of the segment that

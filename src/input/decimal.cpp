@@ -398,9 +398,27 @@ void Gather_Digits(const char *Text, int Len, long Exp, DigitsRec &D)
     }
 }
 
-} // namespace
+// The exponent part of a decimal, from its 'e' or 'E' at Text[i] (or i ==
+// Len for none), held where it can no longer matter.
+long Exponent_Part(const char *Text, int i, int Len)
+{
+    long Exp = 0;
+    if (i < Len) {
+        int j = i + 1;
+        bool ExpNeg = j < Len && Text[j] == '-';
+        if (j < Len && (Text[j] == '-' || Text[j] == '+'))
+            j++;
+        for (; j < Len; j++)
+            if (Exp < 100000)
+                Exp = Exp * 10 + (Text[j] - '0');
+        Exp = ExpNeg ? -Exp : Exp;
+    }
+    return Exp;
+}
 
-float Decimal_To_Float(const char *Text, int Len)
+// Decimal_To_Float for any number of digits: up to 19 significant digits
+// in w, the rest only noted.
+float Long_Decimal(const char *Text, int Len)
 {
     int i = 0;
     bool Neg = Len > 0 && Text[0] == '-';
@@ -435,17 +453,7 @@ float Decimal_To_Float(const char *Text, int Len)
             Exp10 += Point ? 0 : 1;
         }
     }
-    long Exp = 0; // the exponent part, held where it can no longer matter
-    if (i < Len) {
-        int j = i + 1;
-        bool ExpNeg = j < Len && Text[j] == '-';
-        if (j < Len && (Text[j] == '-' || Text[j] == '+'))
-            j++;
-        for (; j < Len; j++)
-            if (Exp < 100000)
-                Exp = Exp * 10 + (Text[j] - '0');
-        Exp = ExpNeg ? -Exp : Exp;
-    }
+    long Exp = Exponent_Part(Text, i, Len);
     Exp10 += Exp;
     uint32_t Bits;
     if (w == 0 || Exp10 + Sig <= -46) // below 10^-46, under half the smallest float
@@ -469,6 +477,52 @@ float Decimal_To_Float(const char *Text, int Len)
         }
     }
     Bits |= Neg ? FloatSignBit : 0;
+    float v;
+    memcpy(&v, &Bits, sizeof v);
+    return v;
+}
+
+} // namespace
+
+// Nearly every decimal of a control-point file has at most 19 digits, which
+// w holds whole, leading zeros and all: one pass over the text gives w and
+// the power of ten, and the quick method the float.
+float Decimal_To_Float(const char *Text, int Len)
+{
+    int i = Len > 0 && (Text[0] == '-' || Text[0] == '+') ? 1 : 0;
+    uint64_t w = 0;
+    int Digits = 0, Decimals = 0;
+    bool Point = false;
+    for (; i < Len; i++) {
+        unsigned d = static_cast<unsigned>(Text[i] - '0');
+        if (d <= 9) {
+            w = w * 10 + d;
+            Digits++;
+            Decimals += Point;
+        } else if (Text[i] == '.')
+            Point = true;
+        else
+            break;
+    }
+    if (Digits > 19)
+        return Long_Decimal(Text, Len);
+    long q = Exponent_Part(Text, i, Len) - Decimals;
+    uint32_t Bits;
+    if (w == 0 || q < SmallestPow10) // below 10^19 * 10^-66, under half the smallest float
+        Bits = 0;
+    else if (q > LargestPow10) // 10^39 or more
+        Bits = FloatInfBits;
+    else {
+        bool Sure;
+        Bits = Eisel_Lemire(w, static_cast<int>(q), Sure);
+        if (!Sure) {
+            DigitsRec D;
+            int Start = Len > 0 && (Text[0] == '-' || Text[0] == '+') ? 1 : 0;
+            Gather_Digits(Text + Start, i - Start, Exponent_Part(Text, i, Len), D);
+            Bits = Settle_By_Halfway(D, Bits);
+        }
+    }
+    Bits |= Len > 0 && Text[0] == '-' ? FloatSignBit : 0;
     float v;
     memcpy(&v, &Bits, sizeof v);
     return v;

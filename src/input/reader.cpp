@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "../core/records.h"
 #include "../output/writer.h"
@@ -51,24 +52,28 @@ const int MaxWordLines = MaxCtrl * FieldCnt + 1;
 const long MaxHintScan = 1L << 20;
 
 // Everything the reader keeps while it reads one file.  Read_Input starts
-// each file from a fresh record, so that nothing of an earlier file is left.
+// each file from a fresh record, so that nothing of an earlier file is left:
+// every field but the buffers has an initial value, and the buffers hold
+// data only as far as their counts say, so they are left as they are (their
+// 20 KB cleared and copied at every start cost more than reading a file).
 struct ReaderRecTyp {
+    ReaderRecTyp() {} // the buffers stay uninitialised
     char Token[MaxToken + 1]; // the number being read, zero-terminated
-    int TokenLen;
-    long TokenLine;           // line on which the number in Token begins
+    int TokenLen = 0;
+    long TokenLine = 0;       // line on which the number in Token begins
     long LineNo = 1;          // line of the next byte
-    bool AfterCR;             // the last byte was a carriage return
+    bool AfterCR = false;     // the last byte was a carriage return
     unsigned char InBuf[InBufSize];
-    int InLen, InPos;
-    bool AtEnd;      // end of file, Ctrl-Z or a read error was met
-    int ReadErrno;   // errno of a read error, 0 if none
-    long RecordLine; // line on which the control point being read begins
+    int InLen = 0, InPos = 0;
+    bool AtEnd = false; // end of file, Ctrl-Z or a read error was met
+    int ReadErrno = 0;  // errno of a read error, 0 if none
+    long RecordLine = 0; // line on which the control point being read begins
     // The lines that hold words, in order, and how many words each holds,
     // as far as the table goes.
     long WordLineNo[MaxWordLines];
     int WordsOn[MaxWordLines];
-    int WordLineCnt;
-    bool IsInclude; // the file begins as an include file of this tool
+    int WordLineCnt = 0;
+    bool IsInclude = false; // the file begins as an include file of this tool
 };
 ReaderRecTyp Rd;
 
@@ -166,7 +171,8 @@ bool Check_Encoding()
 // True for the bytes that separate numbers.
 bool Is_Blank(int c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    // One bit for each of '\t' '\n' '\v' '\f' '\r' (9 to 13) and ' ' (32).
+    return static_cast<unsigned>(c) <= ' ' && ((uint64_t(0x100003E00) >> c) & 1) != 0;
 }
 
 // True when byte c, where a word could begin, starts a comment: '#' or "//".
@@ -209,6 +215,11 @@ TokenResult Read_Token()
         if (Rd.TokenLen == MaxToken)
             return TooLong;
         Rd.Token[Rd.TokenLen++] = static_cast<char>(c);
+        // The rest of the word straight from the buffer: no byte of it ends
+        // a line or the file, so only the position moves.
+        while (Rd.InPos < Rd.InLen && Rd.TokenLen < MaxToken && !Is_Blank(Rd.InBuf[Rd.InPos]) &&
+               Rd.InBuf[Rd.InPos] != 0x1A)
+            Rd.Token[Rd.TokenLen++] = static_cast<char>(Rd.InBuf[Rd.InPos++]);
         c = Next_Byte();
     }
     Rd.Token[Rd.TokenLen] = '\0';
@@ -633,7 +644,8 @@ void Read_Input()
     CtrlRecTyp tmp;
     CtrlCnt = 0;
     int Count = 0;
-    Rd = ReaderRecTyp();
+    Rd.~ReaderRecTyp();
+    new (&Rd) ReaderRecTyp;
     if (!Check_Encoding())
         return;
     for (;;) {

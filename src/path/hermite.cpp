@@ -42,7 +42,7 @@ template <class Ext> struct ExtPointRec {
 
 // One coordinate of the curve: the four Hermite weights applied in turn.
 template <class Ext>
-float Blend(const Ext &P1, const Ext &P2, const Ext &T1, const Ext &T2, const Ext &C1,
+SOFTEXT_INLINE float Blend(const Ext &P1, const Ext &P2, const Ext &T1, const Ext &T2, const Ext &C1,
             const Ext &C2, const Ext &C3, const Ext &C4)
 {
     return static_cast<float>(P1 * C1 + P2 * C2 + T1 * C3 + T2 * C4);
@@ -63,7 +63,7 @@ template <class Ext> HermiteWeightsRec Weights_At(float t)
 // The position with weights W on the segment from VP1 to VP2 with tangents
 // VtempPnt1 and VtempPnt2, in the arithmetic Ext.
 template <class Ext>
-EndPointRecTyp Position_At(const HermiteWeightsRec &W, const ExtPointRec<Ext> &VP1,
+SOFTEXT_INLINE EndPointRecTyp Position_At(const HermiteWeightsRec &W, const ExtPointRec<Ext> &VP1,
                            const ExtPointRec<Ext> &VP2, const ExtPointRec<Ext> &VtempPnt1,
                            const ExtPointRec<Ext> &VtempPnt2)
 {
@@ -141,13 +141,14 @@ void Motion_Overflow(int Current, int Next)
 
 // Fills VPoints from CPoints in the arithmetic Ext.  A path longer than the
 // table is still stepped through to its end, without computing positions, so
-// that the refusal can say how many positions it asks for.
-template <class Ext> void Hermite_Path()
+// that the refusal can say how many positions it asks for.  Arc: the
+// arc-length table is needed (--motion or --even-speed); a path without it
+// takes a loop with none of its steps.
+template <class Ext, bool Arc> void Hermite_Path()
 {
     static WeightMemo<Ext> Memo;
     Memo.DivisorCnt = 0;
     Memo.Used = 0;
-    bool Arc = MotionOption || EvenSpeedOption; // the arc-length table is needed
     motion::PathRec<Ext> Motion(Segment_Table(Ext(0)));
     PointCnt = 0;
     long Asked = 0; // positions of the path, stored or not
@@ -189,7 +190,7 @@ template <class Ext> void Hermite_Path()
             if (Asked < MaxPoints) {
                 float Placed = Arc ? Motion.Frame_T(t) : t; // where the frame lies
                 EndPointRecTyp VtempPoint = Position_At<Ext>(
-                    Placed == t ? Memo_Weights(Memo, Known, k, t) : Weights_At<Ext>(Placed), VP1,
+                    !Arc || Placed == t ? Memo_Weights(Memo, Known, k, t) : Weights_At<Ext>(Placed), VP1,
                     VP2, VtempPnt1, VtempPnt2);
                 if (!Float_Is_Finite(VtempPoint.x) || !Float_Is_Finite(VtempPoint.y) ||
                     !Float_Is_Finite(VtempPoint.z)) {
@@ -198,7 +199,7 @@ template <class Ext> void Hermite_Path()
                                 CtrlLine[Current], Current + 1, Next + 1);
                     return;
                 }
-                if (MotionOption && !Motion.Frame_Motion(t, Placed, PointCnt, Current)) {
+                if (Arc && MotionOption && !Motion.Frame_Motion(t, Placed, PointCnt, Current)) {
                     Motion_Overflow(Current, Next);
                     return;
                 }
@@ -258,13 +259,19 @@ bool Native_Ext_Used() { return Used_Native; }
 void Hermite3D_Native()
 {
     Used_Native = true;
-    Hermite_Path<long double>();
+    if (MotionOption || EvenSpeedOption)
+        Hermite_Path<long double, true>();
+    else
+        Hermite_Path<long double, false>();
 }
 
 void Hermite3D_Soft()
 {
     Used_Native = false;
-    Hermite_Path<SoftExt>();
+    if (MotionOption || EvenSpeedOption)
+        Hermite_Path<SoftExt, true>();
+    else
+        Hermite_Path<SoftExt, false>();
 }
 
 HermiteWeightsRec Weights_Native(float t) { return Weights_At<long double>(t); }
