@@ -1145,6 +1145,130 @@ TEST_F(CliTest, FifoAndStandardOutputOutputs)
     EXPECT_EQ(Listing(), "bad.txt got.txt out.fifo path.txt piped.txt shown.txt");
 }
 
+// Sets a file under /proc/sys (a kernel setting) for one test and puts the
+// old value back at its end.
+class KernelSetting {
+public:
+    explicit KernelSetting(const char *Path) : Path(Path) { Old = Slurp(Path); }
+    ~KernelSetting()
+    {
+        if (Changed)
+            Write(Old);
+    }
+    // False when the setting cannot be read or written here.
+    bool Set(const std::string &Value)
+    {
+        if (Old.empty() || !Write(Value + "\n"))
+            return false;
+        Changed = true;
+        return Slurp(Path) == Value + "\n";
+    }
+
+private:
+    bool Write(const std::string &Value)
+    {
+        FILE *f = fopen(Path, "w");
+        if (f == nullptr)
+            return false;
+        bool Ok = fputs(Value.c_str(), f) >= 0;
+        return fclose(f) == 0 && Ok;
+    }
+    const char *Path;
+    std::string Old;
+    bool Changed = false;
+};
+
+// In a sticky folder open to all (as /tmp is), with the kernel's protection
+// of such folders on (fs.protected_symlinks), a link is followed only when
+// it belongs to the running user or to the folder's owner; a refused link
+// fails as open(2) would, and nothing it leads to is made, written or
+// emptied.  With the protection off, every link is followed.
+TEST_F(CliTest, LinksInStickyFoldersAreFollowedAsTheKernelWould)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "links of other users, and the kernel setting, need root";
+    KernelSetting Protection("/proc/sys/fs/protected_symlinks");
+    if (!Protection.Set("1"))
+        GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    Spit(At("bad.txt"), "0 0 0 a\n");
+    std::string Include = Fixture("two_points.inc");
+    ASSERT_EQ(mkdir(At("private").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(At("shared").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(At("shared").c_str(), 01777), 0);
+    ASSERT_EQ(chown(At("shared").c_str(), 65534, 65534), 0); // the folder's owner: nobody
+    ASSERT_EQ(mkdir(At("open").c_str(), 0777), 0);
+    ASSERT_EQ(chmod(At("open").c_str(), 0777), 0); // open to all, not sticky
+    const uid_t Daemon = 1, Nobody = 65534, Root = 0;
+    struct Case {
+        const char *Link, *To;
+        uid_t Owner;         // of the link
+        const char *File;    // the file it leads to in the end
+        const char *Before;  // what that file holds; "-": none
+        const char *Input;   // "path.txt" or "bad.txt"
+        bool Followed;
+    } Cases[] = {
+        {"shared/theirs-new.inc", "../private/a.inc", Daemon, "private/a.inc", "-", "path.txt", false},
+        {"shared/theirs-empty.inc", "../private/b.inc", Daemon, "private/b.inc", "", "path.txt",
+         false},
+        {"shared/theirs-old.inc", "../private/c.inc", Daemon, "private/c.inc", OlderInclude,
+         "bad.txt", false},
+        {"shared/theirs-dangling.inc", "../private/d.inc", Daemon, "private/d.inc", "-", "bad.txt",
+         false},
+        {"shared/owners.inc", "../private/e.inc", Nobody, "private/e.inc", OlderInclude, "path.txt",
+         true},
+        {"shared/mine.inc", "../private/f.inc", Root, "private/f.inc", "", "path.txt", true},
+        {"open/theirs.inc", "../private/g.inc", Daemon, "private/g.inc", OlderInclude, "path.txt",
+         true},
+        // A chain: the running user's link to another user's.
+        {"shared/via.inc", "theirs-new.inc", Root, "private/a.inc", "-", "path.txt", false},
+        // Another user's link to a link out of the sticky folder.
+        {"shared/first.inc", "../open/second.inc", Daemon, "private/h.inc", "-", "path.txt", false},
+    };
+    ASSERT_EQ(symlink("../private/h.inc", At("open/second.inc").c_str()), 0);
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Link);
+        std::string Link = At(c.Link);
+        std::string File = At(c.File);
+        if (std::string(c.Before) != "-")
+            Spit(File, c.Before);
+        ASSERT_EQ(symlink(c.To, Link.c_str()), 0);
+        ASSERT_EQ(lchown(Link.c_str(), c.Owner, c.Owner), 0);
+        // What the kernel itself does with the link.
+        int fd = open(Link.c_str(), O_RDONLY);
+        bool KernelFollows = fd >= 0 || errno != EACCES;
+        if (fd >= 0)
+            close(fd);
+        EXPECT_EQ(KernelFollows, c.Followed);
+
+        Outcome r = Tragora(std::string(c.Input) + " " + c.Link);
+        struct stat st;
+        ASSERT_EQ(lstat(Link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        bool Good = std::string(c.Input) == "path.txt";
+        if (c.Followed) {
+            EXPECT_EQ(r.Status, Good ? 1 : 0);
+            EXPECT_EQ(r.Err.empty(), Good) << r.Err;
+            EXPECT_EQ(Slurp(File), Good ? Include : "");
+        } else {
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_EQ(r.Err, "Opening Output: Permission denied\n");
+            EXPECT_EQ(Exists(File), std::string(c.Before) != "-");
+            if (std::string(c.Before) != "-") {
+                EXPECT_EQ(Slurp(File), c.Before);
+            }
+        }
+    }
+    EXPECT_EQ(Listing("private"), "b.inc c.inc e.inc f.inc g.inc");
+
+    // With the protection off the kernel follows another user's link, and so
+    // does the run.
+    ASSERT_TRUE(Protection.Set("0"));
+    Outcome r = Tragora("path.txt shared/theirs-new.inc");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(Slurp(At("private/a.inc")), Include);
+}
+
 // A chain of links is followed as far as the kernel follows one, 40 links,
 // and refused with the kernel's error beyond.
 TEST_F(CliTest, LinkChainsUpToTheKernelsLimit)
@@ -1169,6 +1293,190 @@ TEST_F(CliTest, LinkChainsUpToTheKernelsLimit)
         EXPECT_EQ(r.Err, Links <= 40 ? "" : "Opening Output: Too many levels of symbolic links\n");
         EXPECT_EQ(Slurp(At(End)), Links <= 40 ? Fixture("two_points.inc") : "");
     }
+}
+
+// Reads the extended attribute Name of Path: its bytes, or "-" when it has
+// none.
+std::string Attribute(const std::string &Path, const char *Name)
+{
+    char Value[4096];
+    ssize_t n = getxattr(Path.c_str(), Name, Value, sizeof Value);
+    return n < 0 ? "-" : std::string(Value, static_cast<size_t>(n));
+}
+
+// A replaced include file keeps its ACL and extended attributes, and no one
+// gains access: a group that could only read still only reads.  A default
+// ACL of the folder is not put on a file that had no ACL.  The set-user-ID
+// and set-group-ID bits stay also when the file's own unprivileged owner
+// runs it (writing clears them).
+TEST_F(CliTest, AclsAttributesAndSetIdBitsAreKept)
+{
+    if (system("command -v setfacl >/dev/null") != 0)
+        GTEST_SKIP() << "setfacl is not installed (Debian package acl)";
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    std::string Include = Fixture("two_points.inc");
+    auto Mode = [&](const std::string &Name) {
+        struct stat st;
+        EXPECT_EQ(stat(At(Name).c_str(), &st), 0);
+        return st.st_mode & 07777;
+    };
+
+    Spit(At("acl.inc"), OlderInclude);
+    ASSERT_EQ(chmod(At("acl.inc").c_str(), 0640), 0);
+    std::string Cmd = "cd '" + Dir + "' && setfacl -m u:nobody:rw acl.inc";
+    if (system(Cmd.c_str()) != 0)
+        GTEST_SKIP() << "this file system takes no ACLs";
+    ASSERT_EQ(setxattr(At("acl.inc").c_str(), "user.scene", "shot 12", 7, 0), 0);
+    std::string Acl = Attribute(At("acl.inc"), "system.posix_acl_access");
+    ASSERT_NE(Acl, "-");
+    mode_t Before = Mode("acl.inc"); // the group bits are the ACL's mask: 0660
+    Outcome r = Tragora("path.txt acl.inc");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(Slurp(At("acl.inc")), Include);
+    EXPECT_EQ(Attribute(At("acl.inc"), "system.posix_acl_access"), Acl);
+    EXPECT_EQ(Attribute(At("acl.inc"), "user.scene"), "shot 12");
+    EXPECT_EQ(Mode("acl.inc"), Before);
+
+    // A folder whose default ACL lets nobody write: an include without an
+    // ACL stays without one.
+    ASSERT_EQ(mkdir(At("dflt").c_str(), 0755), 0);
+    Cmd = "cd '" + Dir + "' && setfacl -d -m u:nobody:rw dflt";
+    ASSERT_EQ(system(Cmd.c_str()), 0);
+    Spit(At("dflt/plain.inc"), OlderInclude);
+    Cmd = "cd '" + Dir + "' && setfacl -b dflt/plain.inc && chmod 0644 dflt/plain.inc";
+    ASSERT_EQ(system(Cmd.c_str()), 0);
+    r = Tragora("path.txt dflt/plain.inc");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(Slurp(At("dflt/plain.inc")), Include);
+    EXPECT_EQ(Attribute(At("dflt/plain.inc"), "system.posix_acl_access"), "-");
+    EXPECT_EQ(Mode("dflt/plain.inc"), 0644u);
+    EXPECT_EQ(Listing("dflt"), "plain.inc");
+
+    // The owner's run, unprivileged.
+    std::string As = Unprivileged();
+    if (As.empty())
+        GTEST_SKIP() << "the unprivileged owner's run needs root to set up";
+    Spit(At("own.inc"), OlderInclude);
+    ASSERT_EQ(chown(At("own.inc").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(At("own.inc").c_str(), 06754), 0);
+    r = Tragora("path.txt own.inc", "", As);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(Slurp(At("own.inc")), Include);
+    EXPECT_EQ(Mode("own.inc"), 06754u);
+}
+
+// Names under /dev and /proc are written by what they lead to, not by their
+// spelling: a regular file by a regular file's rules; one of the run's own
+// standard streams through its descriptor, so that an append stays an
+// append; a descriptor open only for reading not at all.
+TEST_F(CliTest, SystemNamesGoByWhatTheyLeadTo)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    Spit(At("bad.txt"), "0 0 0 a\n");
+    std::string Include = Fixture("two_points.inc");
+    auto Refused = [](const std::string &Name) {
+        return "Opening Output: " + Name + " is not an include file; remove it or choose another "
+               "name\n";
+    };
+    auto Inode = [&](const std::string &Name) {
+        struct stat st;
+        return stat(At(Name).c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+
+    // The folder the run works in, spelled through /proc (tragora runs in
+    // Dir), directly and through a link.
+    ASSERT_EQ(symlink("/proc/self/cwd/notes.txt", At("link.inc").c_str()), 0);
+    for (const char *Name : {"/proc/self/cwd/notes.txt", "link.inc"})
+        for (const char *Input : {"path.txt", "bad.txt"}) {
+            SCOPED_TRACE(testing::Message() << Name << " " << Input);
+            Spit(At("notes.txt"), "notes I wrote\n");
+            Outcome r = Tragora(std::string(Input) + " " + Name);
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_EQ(r.Err, Refused(Name));
+            EXPECT_EQ(Slurp(At("notes.txt")), "notes I wrote\n");
+        }
+    Spit(At("old.inc"), OlderInclude);
+    ino_t Old = Inode("old.inc");
+    Outcome r = Tragora("path.txt /proc/self/cwd/old.inc");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(Slurp(At("old.inc")), Include);
+    EXPECT_NE(Inode("old.inc"), Old); // replaced, not written in place
+    EXPECT_EQ(Listing(), "bad.txt link.inc notes.txt old.inc path.txt");
+
+    // Another user's file in /dev/shm is not emptied by a failed run.
+    char Shm[] = "/dev/shm/tragora-test-XXXXXX";
+    if (mkdtemp(Shm) != nullptr) {
+        std::string Foreign = std::string(Shm) + "/foreign.txt";
+        Spit(Foreign, "someone's data\n");
+        r = Tragora("bad.txt " + Foreign);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, Refused(Foreign));
+        EXPECT_EQ(Slurp(Foreign), "someone's data\n");
+        unlink(Foreign.c_str());
+        rmdir(Shm);
+    }
+
+    // The run's standard output or error, appended to: the old lines stay.
+    struct Stream {
+        const char *Name, *Streams;
+    } Streams[] = {
+        {"/dev/stdout", "<.stdin >>log.txt 2>.stderr"},
+        {"/dev/fd/1", "<.stdin >>log.txt 2>.stderr"},
+        {"/proc/self/fd/1", "<.stdin >>log.txt 2>.stderr"},
+        {"log.txt", "<.stdin >>log.txt 2>.stderr"},
+        {"/dev/stderr", "<.stdin >.stdout 2>>log.txt"},
+    };
+    for (const Stream &s : Streams) {
+        SCOPED_TRACE(s.Name);
+        Spit(At("log.txt"), "an earlier line\n");
+        r = Tragora(std::string("path.txt ") + s.Name, "", "", s.Streams);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(Slurp(At("log.txt")), "an earlier line\n" + Include);
+    }
+    unlink(At("log.txt").c_str());
+
+    // Descriptors open only for reading: refused, the file untouched.
+    struct ReadOnly {
+        const char *Name, *Streams;
+    } ReadOnly[] = {
+        {"/dev/fd/3", "<.stdin >.stdout 2>.stderr 3<old.inc"},
+        {"/proc/self/fd/3", "<.stdin >.stdout 2>.stderr 3<old.inc"},
+        {"/dev/stdin", "<old.inc >.stdout 2>.stderr"},
+        {"/dev/fd/0", "<old.inc >.stdout 2>.stderr"},
+    };
+    for (const struct ReadOnly &s : ReadOnly) {
+        SCOPED_TRACE(s.Name);
+        Spit(At("old.inc"), OlderInclude);
+        for (const char *Input : {"path.txt", "bad.txt"}) {
+            r = Tragora(std::string(Input) + " " + s.Name, "", "", s.Streams);
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_EQ(r.Err, "Opening Output: Bad file descriptor\n");
+            EXPECT_EQ(Slurp(At("old.inc")), OlderInclude);
+        }
+    }
+
+    // A descriptor open for writing too is the file it leads to: an include
+    // file is replaced, notes are refused.
+    Spit(At("old.inc"), OlderInclude);
+    Old = Inode("old.inc");
+    r = Tragora("path.txt /dev/fd/3", "", "", "<.stdin >.stdout 2>.stderr 3<>old.inc");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(Slurp(At("old.inc")), Include);
+    EXPECT_NE(Inode("old.inc"), Old);
+    r = Tragora("path.txt /dev/fd/3", "", "", "<.stdin >.stdout 2>.stderr 3<>notes.txt");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, Refused("/dev/fd/3"));
+    EXPECT_EQ(Slurp(At("notes.txt")), "notes I wrote\n");
+    EXPECT_EQ(Listing(), "bad.txt link.inc notes.txt old.inc path.txt");
+
+    // A device is written as it is.
+    r = Tragora("path.txt /dev/null");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "");
 }
 
 // A name's control characters (a line break, a terminal's escape codes) are

@@ -182,9 +182,9 @@ bool Open_Existing(OwnFileTest Is_Ours, ForeignText Foreign)
     Output.Mode = OutReplace;
     if (!Output.Linked && Make_Temp())
         return true;
-    if (!Output.Linked && errno != EACCES && errno != EPERM && errno != EROFS)
+    if (!Output.Linked && !Must_Write_In_Place(errno))
         return Fail_Open(errno);
-    Output.Mode = OutInPlace; // the directory or the file's other names call for it
+    Output.Mode = OutInPlace; // the directory, the metadata or the other names call for it
     return Stream_In_Place() || Fail_Open(errno);
 }
 
@@ -206,6 +206,7 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FIL
         Output.Mode = OutReplace;
         return Make_Temp() || Fail_Open(errno);
     case TargetRegular: return Open_Existing(Is_Ours, Foreign);
+    case TargetStream: Output.Mode = OutDirect; return true;
     case TargetOther: return Open_Direct(Name);
     case TargetFailed: break;
     }

@@ -16,8 +16,11 @@ const unsigned MaxTempTries = 1000;
 
 enum OutModeTyp { OutDirect, OutReplace, OutInPlace };
 
-// What the output name leads to.
-enum TargetTyp { TargetNew, TargetRegular, TargetOther, TargetFailed };
+// What the output name leads to: a new name, an existing regular file
+// (opened), anything else written as it is through the stream Find_Target
+// has opened (a FIFO, a device, the run's own standard output), a name that
+// fopen must judge (an empty one, one ending in a slash), or a failure.
+enum TargetTyp { TargetNew, TargetRegular, TargetStream, TargetOther, TargetFailed };
 
 // The state of the output file, from Open_Output on (outfile.cpp); a new
 // record is all that a refused or abandoned output leaves.
@@ -87,6 +90,12 @@ bool Remove_Temp();
 
 // Puts the new file's contents on the disk before it replaces the old one.
 bool Sync_Stream();
+
+// True when an existing file must be written in place, as no new file can
+// take its place: Err, why Make_Temp failed, says the folder refuses new
+// files, or the new file could not be given the old one's owner, group,
+// permissions, ACL or extended attributes.
+bool Must_Write_In_Place(int Err);
 
 // Keeps a size limit from ending the run, so that a write fails instead.
 void Ignore_Size_Limit();

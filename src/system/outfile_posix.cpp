@@ -17,6 +17,8 @@
 #include <unistd.h>
 #if defined(__linux__)
 #include <sys/random.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #endif
 #include <cstdlib>
 #include <ctime>
@@ -33,41 +35,143 @@ struct stat ExistingStat;
 const int CleanSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1,
                             SIGUSR2, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF};
 
-// True when Text begins with Prefix (a loop: no library call to bind at
-// start-up for so little).
-template <size_t N> bool Begins(const char *Text, const char (&Prefix)[N])
+// What the walk of the output name's links found (Follow_Links).
+struct WalkRecTyp {
+    bool Exists = false;     // Target exists, and Found is what it is
+    int Err = 0;             // ... or why it could not be looked at (ENOENT: a new name)
+    struct stat Found;       // the file Target is (not a link)
+    bool KernelOnly = false; // Target is a link of /proc that only the kernel can
+                             // follow (a deleted file, a pipe): Found is what it
+                             // leads to, which has no name to be replaced under
+    int Descriptor = -1;     // >= 0: the name led through /proc/self/fd/N, this N
+};
+WalkRecTyp Walk;
+
+// The folder of Path (".", "/" or the part before the last slash) into Dir.
+void Folder_Of(const char *Path, char (&Dir)[MaxPath])
 {
-    for (size_t i = 0; i + 1 < N; i++)
-        if (Text[i] != Prefix[i])
-            return false;
-    return true;
+    const char *Slash = strrchr(Path, '/');
+    if (Slash == nullptr) {
+        strcpy(Dir, ".");
+        return;
+    }
+    size_t Len = Slash == Path ? 1 : static_cast<size_t>(Slash - Path);
+    memcpy(Dir, Path, Len);
+    Dir[Len] = '\0';
 }
 
-// True for names of the system's own trees (/dev/stdout, /proc/self/fd/1),
-// which are written as they are, whatever they lead to.
-bool System_Name(const char *Path) { return Begins(Path, "/dev/") || Begins(Path, "/proc/"); }
-
-// Follows Name's symbolic links into Target, so that a link stays a link and
-// the file it leads to is replaced.  *System is set when a link leads into
-// the system's trees.  False with errno set when the links cannot be
-// followed.
-bool Follow_Links(const char *Name, bool *System)
+// True when the kernel protects links in sticky folders open to all
+// (fs.protected_symlinks, on by default in Debian and most systems with
+// systemd).  Where the setting cannot be read on Linux it is taken as on;
+// other systems have no such protection.
+bool Links_Protected()
 {
-    *System = System_Name(Name);
+#if defined(__linux__)
+    static int Protected = -1;
+    if (Protected < 0) {
+        int fd = open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC);
+        char c = '1';
+        if (fd >= 0) {
+            if (read(fd, &c, 1) != 1)
+                c = '1';
+            close(fd);
+        }
+        Protected = c != '0';
+    }
+    return Protected == 1;
+#else
+    return false;
+#endif
+}
+
+// True when the kernel would refuse to follow the link Link at Path: with
+// the protection on, a link in a sticky folder that anyone may write to is
+// followed only when it is the running user's or the folder owner's.
+bool Link_Refused(const char *Path, const struct stat &Link)
+{
+    if (Link.st_uid == geteuid() || !Links_Protected())
+        return false;
+    static char Dir[MaxPath];
+    Folder_Of(Path, Dir);
+    struct stat Parent;
+    if (stat(Dir, &Parent) != 0)
+        return false; // open reports it
+    const mode_t OpenToAll = S_ISVTX | S_IWOTH;
+    return (Parent.st_mode & OpenToAll) == OpenToAll && Parent.st_uid != Link.st_uid;
+}
+
+// True when the folder Dir is on /proc, whose links (/proc/self/fd/1,
+// /proc/self/cwd) lead where their text need not say.
+bool On_Proc(const char *Dir)
+{
+#if defined(__linux__)
+    struct statfs Fs;
+    return statfs(Dir, &Fs) == 0 && Fs.f_type == 0x9fa0; // PROC_SUPER_MAGIC
+#else
+    (void)Dir;
+    return false;
+#endif
+}
+
+// True when a and b are one file.
+bool Same_Inode(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The descriptor N of this process that the link Path in the folder Dir of
+// /proc is (/proc/self/fd/N, /dev/fd/N, /proc/<pid>/fd/N), or -1.
+int Own_Descriptor(const char *Path, const char *Dir)
+{
+    const char *Base = strrchr(Path, '/');
+    Base = Base != nullptr ? Base + 1 : Path;
+    long N = 0;
+    for (const char *c = Base; *c != '\0'; c++) {
+        if (*c < '0' || *c > '9' || N > 100000000)
+            return -1;
+        N = N * 10 + (*c - '0');
+    }
+    struct stat Folder, Own;
+    if (*Base == '\0' || stat(Dir, &Folder) != 0)
+        return -1;
+    static const char *const OwnFolders[] = {"/proc/self/fd", "/proc/thread-self/fd"};
+    for (const char *OwnFolder : OwnFolders)
+        if (stat(OwnFolder, &Own) == 0 && Same_Inode(Own, Folder))
+            return static_cast<int>(N);
+    return -1;
+}
+
+// Follows the links of Name into Target, so that a link stays a link and
+// the file it leads to is replaced, and fills Walk.  Links are followed as
+// the kernel follows them (at most 40, and with its protection of sticky
+// folders); a link of /proc whose text does not lead to what the link
+// does (a pipe, a deleted file) ends the walk on the link itself.  False
+// with errno set where the kernel would refuse the name.
+bool Follow_Links(const char *Name)
+{
+    Walk = WalkRecTyp();
     if (strlen(Name) >= sizeof Target) {
         errno = ENAMETOOLONG;
         return false;
     }
     strcpy(Target, Name);
     for (int Hops = 0;; Hops++) {
-        struct stat st;
-        if (lstat(Target, &st) != 0 || !S_ISLNK(st.st_mode))
-            return true; // a new name, or the file itself (open reports the rest)
+        if (lstat(Target, &Walk.Found) != 0) {
+            Walk.Err = errno; // a new name, or one that open reports
+            return true;
+        }
+        Walk.Exists = !S_ISLNK(Walk.Found.st_mode);
+        if (Walk.Exists)
+            return true;
         if (Hops == 40) {
             errno = ELOOP;
             return false;
         }
-        static char Link[MaxPath];
+        if (Link_Refused(Target, Walk.Found)) {
+            errno = EACCES;
+            return false;
+        }
+        static char Link[MaxPath], Dir[MaxPath];
         ssize_t n = readlink(Target, Link, sizeof Link);
         if (n < 0)
             return false;
@@ -76,15 +180,88 @@ bool Follow_Links(const char *Name, bool *System)
             return false;
         }
         Link[n] = '\0';
+        Folder_Of(Target, Dir);
+        bool Proc = On_Proc(Dir);
+        struct stat Object;
+        if (Proc) {
+            if (Walk.Descriptor < 0)
+                Walk.Descriptor = Own_Descriptor(Target, Dir);
+            if (stat(Target, &Object) != 0)
+                return false;
+        }
         char *Slash = strrchr(Target, '/');
         size_t DirLen = Link[0] == '/' || Slash == nullptr ? 0 : static_cast<size_t>(Slash + 1 - Target);
+        struct stat Next;
         if (DirLen + static_cast<size_t>(n) >= sizeof Target) {
             errno = ENAMETOOLONG;
             return false;
         }
+        if (Proc) {
+            static char Text[MaxPath];
+            memcpy(Text, Target, DirLen);
+            memcpy(Text + DirLen, Link, static_cast<size_t>(n) + 1);
+            if (stat(Text, &Next) != 0 || !Same_Inode(Next, Object)) {
+                Walk.Found = Object; // only the kernel's way leads there
+                Walk.Exists = Walk.KernelOnly = true;
+                return true;
+            }
+        }
         memcpy(Target + DirLen, Link, static_cast<size_t>(n) + 1);
-        *System = *System || System_Name(Target);
     }
+}
+
+// The standard output or error that the walk arrived at (the same file,
+// open for writing), or -1: the user redirected it on purpose, so it is
+// written through that descriptor.
+int Standard_Stream_Found()
+{
+    for (int fd = 1; fd <= 2; fd++) {
+        struct stat St;
+        int Flags = fcntl(fd, F_GETFL);
+        if (Flags != -1 && (Flags & O_ACCMODE) != O_RDONLY && fstat(fd, &St) == 0 &&
+            Same_Inode(St, Walk.Found))
+            return fd;
+    }
+    return -1;
+}
+
+// Makes Output.Stream write through a descriptor of its own on fd, so that
+// an append stays an append; errno set when it cannot.
+bool Stream_Through(int fd)
+{
+    int Copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (Copy < 0)
+        return false;
+    Output.Stream = fdopen(Copy, "w");
+    if (Output.Stream != nullptr)
+        return true;
+    int Err = errno;
+    close(Copy);
+    errno = Err;
+    return false;
+}
+
+// Opens what the walk found, not a regular file (a FIFO, a device), for
+// writing as it is: never emptied, never created, and only when it still is
+// what the walk found.
+bool Open_As_It_Is()
+{
+    int fd = open(Target, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    struct stat Now;
+    if (fd < 0)
+        return false;
+    if (fstat(fd, &Now) != 0 || !Same_Inode(Now, Walk.Found)) {
+        close(fd);
+        errno = EAGAIN; // changed since it was looked at
+        return false;
+    }
+    Output.Stream = fdopen(fd, "w");
+    if (Output.Stream != nullptr)
+        return true;
+    int Err = errno;
+    close(fd);
+    errno = Err;
+    return false;
 }
 
 // Reads the start of the file open as fd into Probe; -1 with errno set.
@@ -145,20 +322,79 @@ void Hold_Signals(sigset_t *Saved)
 }
 void Release_Signals(const sigset_t *Saved) { sigprocmask(SIG_SETMASK, Saved, nullptr); }
 
-// Gives the new file fd the old file's owner, group and permission bits (a
-// file for a new name has its bits from the umask, or the folder's default
-// ACL, already); false with errno set when they cannot be kept.
+// Set when the new file could not be given what the old one has that says
+// who may use it (Match_Old_File): the old one must be written in place.
+bool MetadataLost;
+
+#if defined(__linux__)
+// The names of the extended attributes of a file, and one's value: as large
+// as Linux lets them be.
+char OldNames[65536], NewNames[65536], OldValue[65536], NewValue[65536];
+
+// True when the list of names List (Len bytes, each ended by a NUL) holds
+// Name.
+bool Listed(const char *List, ssize_t Len, const char *Name)
+{
+    for (ssize_t i = 0; i < Len; i += static_cast<ssize_t>(strlen(List + i)) + 1)
+        if (strcmp(List + i, Name) == 0)
+            return true;
+    return false;
+}
+
+// Gives the new file fd exactly the extended attributes of the existing
+// file, its ACL (system.posix_acl_access) among them, as cp -a does: those
+// that the new file has of its own (a folder's default ACL) are removed,
+// and each of the old file's is set where it differs.  False with errno
+// set when one cannot be read or set.
+bool Copy_Attributes(int fd)
+{
+    ssize_t OldLen = flistxattr(Existing, OldNames, sizeof OldNames);
+    if (OldLen < 0 && (errno == ENOTSUP || errno == ENOSYS))
+        OldLen = 0; // a file system without them
+    ssize_t NewLen = OldLen < 0 ? -1 : flistxattr(fd, NewNames, sizeof NewNames);
+    if (NewLen < 0 && (errno == ENOTSUP || errno == ENOSYS))
+        NewLen = 0;
+    if (OldLen < 0 || NewLen < 0)
+        return false;
+    for (ssize_t i = 0; i < NewLen; i += static_cast<ssize_t>(strlen(NewNames + i)) + 1)
+        if (!Listed(OldNames, OldLen, NewNames + i) && fremovexattr(fd, NewNames + i) != 0 &&
+            errno != ENODATA)
+            return false;
+    for (ssize_t i = 0; i < OldLen; i += static_cast<ssize_t>(strlen(OldNames + i)) + 1) {
+        const char *Name = OldNames + i;
+        ssize_t n = fgetxattr(Existing, Name, OldValue, sizeof OldValue);
+        if (n < 0)
+            return false;
+        ssize_t m = fgetxattr(fd, Name, NewValue, sizeof NewValue);
+        if (m == n && memcmp(OldValue, NewValue, static_cast<size_t>(n)) == 0)
+            continue; // the same already (a security label the system gave)
+        if (fsetxattr(fd, Name, OldValue, static_cast<size_t>(n), 0) != 0)
+            return false;
+    }
+    return true;
+}
+#else
+// Extended attributes are kept on Linux only.
+bool Copy_Attributes(int) { return true; }
+#endif
+
+// Gives the new file fd what the old file has that says who may use it: its
+// owner and group, its permission bits, its ACL and other extended
+// attributes (a file for a new name has its bits from the umask, or the
+// folder's default ACL, already).  The set-user-ID and set-group-ID bits
+// come last (Sync_Stream), as writing clears them.  False with errno set
+// and MetadataLost when any cannot be kept.
 bool Match_Old_File(int fd)
 {
     if (!Output.Existed)
         return true;
     struct stat Now;
-    if (fstat(fd, &Now) != 0)
-        return false;
-    if ((Now.st_uid != ExistingStat.st_uid || Now.st_gid != ExistingStat.st_gid) &&
-        fchown(fd, ExistingStat.st_uid, ExistingStat.st_gid) != 0)
-        return false;
-    return fchmod(fd, ExistingStat.st_mode & 07777) == 0;
+    bool Kept = fstat(fd, &Now) == 0 &&
+                ((Now.st_uid == ExistingStat.st_uid && Now.st_gid == ExistingStat.st_gid) ||
+                 fchown(fd, ExistingStat.st_uid, ExistingStat.st_gid) == 0) &&
+                fchmod(fd, ExistingStat.st_mode & 0777) == 0 && Copy_Attributes(fd);
+    MetadataLost = !Kept;
+    return Kept;
 }
 
 } // namespace
@@ -193,38 +429,67 @@ bool Same_File(const char *Name, FILE *Input)
     return In.st_dev == Out.st_dev && In.st_ino == Out.st_ino;
 }
 
-// Tells what Name leads to and opens an existing regular file for reading
-// and writing (for writing only when it cannot be read); errno set when it
-// fails.
+// Tells what Name leads to and opens it: an existing regular file for
+// reading and writing (for writing only when it cannot be read), anything
+// else as a stream, by what it is and not by how it is spelt.  errno set
+// when it fails.
 TargetTyp Find_Target(const char *Name)
 {
-    bool System;
-    if (!Follow_Links(Name, &System))
-        return TargetFailed;
-    size_t Len = strlen(Target);
-    if (System || Len == 0 || Target[Len - 1] == '/')
-        return TargetOther; // the system's, or no file name at all: fopen says
-    if (stat(Target, &ExistingStat) != 0)
-        return errno == ENOENT ? TargetNew : TargetFailed;
-    if (!S_ISREG(ExistingStat.st_mode))
-        return TargetOther;
-    Existing = open(Target, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    Output.Readable = Existing >= 0;
-    if (!Output.Readable && errno == EACCES)
-        Existing = open(Target, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (Existing < 0)
-        return TargetFailed;
-    if (fstat(Existing, &ExistingStat) != 0)
-        return TargetFailed;
-    if (!S_ISREG(ExistingStat.st_mode)) { // changed since the stat
-        close(Existing);
-        Existing = -1;
-        return TargetOther;
+    // The file may be swapped between the walk and the open: the walk is
+    // done again until the file opened is the one it arrived at.
+    for (int Try = 0; Try < 5; Try++) {
+        if (!Follow_Links(Name))
+            return TargetFailed;
+        size_t Len = strlen(Target);
+        if (Len == 0 || Target[Len - 1] == '/')
+            return TargetOther; // no file name at all: fopen says what
+        if (Walk.Descriptor >= 0) {
+            int Flags = fcntl(Walk.Descriptor, F_GETFL);
+            if (Flags == -1)
+                return TargetFailed;
+            if ((Flags & O_ACCMODE) == O_RDONLY) {
+                errno = EBADF; // as a write to it would fail
+                return TargetFailed;
+            }
+        }
+        if (!Walk.Exists) {
+            errno = Walk.Err;
+            return errno == ENOENT ? TargetNew : TargetFailed;
+        }
+        int Std = Walk.Descriptor >= 0 && Walk.Descriptor <= 2 ? Walk.Descriptor
+                                                                 : Standard_Stream_Found();
+        if (Std >= 0)
+            return Stream_Through(Std) ? TargetStream : TargetFailed;
+        if (!S_ISREG(Walk.Found.st_mode)) {
+            if (Open_As_It_Is())
+                return TargetStream;
+            if (errno == EAGAIN)
+                continue;
+            return TargetFailed;
+        }
+        int NoFollow = Walk.KernelOnly ? 0 : O_NOFOLLOW;
+        Existing = open(Target, O_RDWR | O_NOCTTY | O_CLOEXEC | NoFollow);
+        Output.Readable = Existing >= 0;
+        if (!Output.Readable && errno == EACCES)
+            Existing = open(Target, O_WRONLY | O_NOCTTY | O_CLOEXEC | NoFollow);
+        if (Existing < 0 && errno == ELOOP && !Walk.KernelOnly)
+            continue; // made a link since the walk
+        if (Existing < 0 || fstat(Existing, &ExistingStat) != 0)
+            return TargetFailed;
+        if (!Same_Inode(ExistingStat, Walk.Found)) {
+            close(Existing);
+            Existing = -1;
+            continue;
+        }
+        Output.Existed = true;
+        Output.WasEmpty = ExistingStat.st_size == 0;
+        // A file that only the kernel can reach has no name to rename the
+        // new file over: it is written in place, as a file with other names.
+        Output.Linked = ExistingStat.st_nlink > 1 || Walk.KernelOnly;
+        return TargetRegular;
     }
-    Output.Existed = true;
-    Output.WasEmpty = ExistingStat.st_size == 0;
-    Output.Linked = ExistingStat.st_nlink > 1;
-    return TargetRegular;
+    errno = EAGAIN;
+    return TargetFailed;
 }
 
 // Reads the start of the existing file into Probe; -1 with errno set.
@@ -236,6 +501,7 @@ bool Make_Temp()
     if (!Temp_Template())
         return false;
     Catch_Signals();
+    MetadataLost = false;
     unsigned long long Seed = Random_Seed();
     int fd = -1;
     int Err = EEXIST;
@@ -243,7 +509,10 @@ bool Make_Temp()
         Fill_Temp_Name(Try, Seed);
         sigset_t Saved;
         Hold_Signals(&Saved);
-        fd = open(TempName, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        // For an existing file, no one but the owner until its own
+        // permissions are set.
+        fd = open(TempName, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                  Output.Existed ? 0600 : 0666);
         Err = errno;
         TempMade = fd >= 0;
         Release_Signals(&Saved);
@@ -342,7 +611,22 @@ bool Remove_Temp()
 // Puts the new file's contents on the disk before it replaces the old one,
 // so that a crash or power cut cannot leave an empty include in its place;
 // a delayed write error (a full disk) is reported here too.
-bool Sync_Stream() { return fsync(fileno(Output.Stream)) == 0; }
+// The old file's set-user-ID and set-group-ID bits are given to the new one
+// first: set earlier, the writes of a run by the file's unprivileged owner
+// would have cleared them.
+bool Sync_Stream()
+{
+    int fd = fileno(Output.Stream);
+    if (Output.Existed && (ExistingStat.st_mode & 06000) != 0 &&
+        fchmod(fd, ExistingStat.st_mode & 07777) != 0)
+        return false;
+    return fsync(fd) == 0;
+}
+
+bool Must_Write_In_Place(int Err)
+{
+    return MetadataLost || Err == EACCES || Err == EPERM || Err == EROFS;
+}
 
 // A size limit (ulimit -f) makes a write fail instead of ending the run,
 // so that the run cleans up and says so.

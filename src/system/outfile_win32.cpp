@@ -293,5 +293,7 @@ bool Remove_Temp()
 // so that a crash or power cut cannot leave an empty include in its place.
 bool Sync_Stream() { return _commit(_fileno(Output.Stream)) == 0; }
 
+bool Must_Write_In_Place(int Err) { return Err == EACCES || Err == EPERM || Err == EROFS; }
+
 // Keeps a size limit from ending the run: no such signal here.
 void Ignore_Size_Limit() {}
