@@ -1377,8 +1377,8 @@ TEST_F(CliTest, SystemNamesGoByWhatTheyLeadTo)
     Spit(At("bad.txt"), "0 0 0 a\n");
     std::string Include = Fixture("two_points.inc");
     auto Refused = [](const std::string &Name) {
-        return "Opening Output: " + Name + " is not an include file; remove it or choose another "
-               "name\n";
+        return "Opening Output: " + Name + " was not written by tragora; remove it or choose "
+               "another name\n";
     };
     auto Inode = [&](const std::string &Name) {
         struct stat st;
