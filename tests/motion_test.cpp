@@ -1,0 +1,234 @@
+// --motion and --even-speed in the generator: the velocity, the direction
+// where the path stops, the distance along the curve, the even placement of
+// the frames, and the same bits in both arithmetics.
+#include "path/hermite.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "stage_fixture.h"
+
+namespace {
+
+class MotionTest : public StageTest {
+protected:
+    // Runs the generator with the options; expects success.
+    void Generate(bool Motion, bool Even)
+    {
+        MotionOption = Motion;
+        EvenSpeedOption = Even;
+        Hermite3D();
+        ASSERT_STREQ(FailText, "");
+    }
+
+    static float Gap(const EndPointRecTyp &a, const EndPointRecTyp &b)
+    {
+        return std::hypot(std::hypot(a.x - b.x, a.y - b.y), a.z - b.z);
+    }
+
+    static float Norm(const EndPointRecTyp &a) { return std::hypot(std::hypot(a.x, a.y), a.z); }
+};
+
+#define EXPECT_VEC(v, X, Y, Z)                                                                     \
+    do {                                                                                           \
+        EXPECT_NEAR((v).x, X, 1e-6);                                                               \
+        EXPECT_NEAR((v).y, Y, 1e-6);                                                               \
+        EXPECT_NEAR((v).z, Z, 1e-6);                                                               \
+    } while (0)
+
+// The velocity is dP/dt times the step of t per frame, from the segment
+// that starts on a key point's frame; on a straight line the distance is
+// the position's own, and the direction the line's.
+TEST_F(MotionTest, VelocityAndDistanceOnALine)
+{
+    // 0 to 4 along x: 4 frames, speed 1 at the start; then 4 to 10 in 6
+    // frames with zero end tangent (t steps 1/5 on the last segment).
+    Points({Ctrl({0, 0, 0}, {4, 0, 0}, 4), Ctrl({4, 0, 0}, {4, 0, 0}, 6),
+            Ctrl({10, 0, 0}, {0, 0, 0}, 0)});
+    ASSERT_NO_FATAL_FAILURE(Generate(true, false));
+    ASSERT_EQ(PointCnt, 10);
+    EXPECT_VEC(VVel[0], 1, 0, 0);   // tangent 4 over 4 frames
+    EXPECT_VEC(VVel[4], 0.8, 0, 0); // the next segment's: tangent 4 over 5 steps
+    EXPECT_VEC(VVel[9], 0, 0, 0);   // at rest on the last point
+    for (int k = 0; k < PointCnt; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(VDist[k], VPoints[k].x, 2e-6);
+        EXPECT_VEC(VDir[k], 1, 0, 0); // the last frame: the way it arrived
+    }
+}
+
+// Where the velocity is zero the direction is the one the path arrived in,
+// kept through a hold; before the path first moves, the one it will move
+// in; a path that never moves looks along +z.  At an even speed a frame on
+// a key point already moves on, in the direction it leaves in.
+TEST_F(MotionTest, DirectionWhereThePathStops)
+{
+    struct Case {
+        const char *Why;
+        std::initializer_list<CtrlRecTyp> Path;
+        bool Even;
+        int Frame;
+        float x, y, z;
+    } Cases[] = {
+        {"a start at rest: the way it will move",
+         {Ctrl({0, 0, 0}, {0, 0, 0}, 4), Ctrl({0, 3, 0}, {0, 0, 0}, 0)}, false, 0, 0, 1, 0},
+        {"a hold first, then a move",
+         {Ctrl({1, 1, 1}, {0, 0, 0}, 3), Ctrl({1, 1, 1}, {0, 0, 0}, 4),
+          Ctrl({1, 1, -5}, {0, 0, 0}, 0)},
+         false, 1, 0, 0, -1},
+        {"a stop on a key point: the way it arrived",
+         {Ctrl({0, 0, 0}, {2, 0, 0}, 4), Ctrl({2, 0, 0}, {0, 0, 0}, 4),
+          Ctrl({2, 2, 0}, {0, 2, 0}, 0)},
+         false, 4, 1, 0, 0},
+        {"the same stop at an even speed: the way it leaves",
+         {Ctrl({0, 0, 0}, {2, 0, 0}, 4), Ctrl({2, 0, 0}, {0, 0, 0}, 4),
+          Ctrl({2, 2, 0}, {0, 2, 0}, 0)},
+         true, 4, 0, 1, 0},
+        {"a hold after a move: the way it arrived, on every frame",
+         {Ctrl({0, 0, 0}, {0, 0, 3}, 3), Ctrl({0, 0, 3}, {0, 0, 0}, 5),
+          Ctrl({0, 0, 3}, {0, 0, 0}, 3), Ctrl({4, 0, 3}, {0, 0, 0}, 0)},
+         false, 6, 0, 0, 1},
+        {"the same hold at an even speed",
+         {Ctrl({0, 0, 0}, {0, 0, 3}, 3), Ctrl({0, 0, 3}, {0, 0, 0}, 5),
+          Ctrl({0, 0, 3}, {0, 0, 0}, 3), Ctrl({4, 0, 3}, {0, 0, 0}, 0)},
+         true, 6, 0, 0, 1},
+        {"a path that never moves",
+         {Ctrl({5, 5, 5}, {0, 0, 0}, 3), Ctrl({5, 5, 5}, {0, 0, 0}, 0)}, false, 1, 0, 0, 1},
+        {"a single point, moving toward the zero entry",
+         {Ctrl({2, 0, 0}, {0, 0, 0}, 2)}, false, 0, -1, 0, 0},
+        {"the end at rest: the way it arrived",
+         {Ctrl({0, 0, 0}, {0, 0, 0}, 3), Ctrl({0, -2, 0}, {0, 0, 0}, 0)}, false, 2, 0, -1, 0},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Why);
+        Reset_Tables();
+        Points(c.Path);
+        ASSERT_NO_FATAL_FAILURE(Generate(true, c.Even));
+        ASSERT_LT(c.Frame, PointCnt);
+        EXPECT_VEC(VDir[c.Frame], c.x, c.y, c.z);
+        for (int k = 0; k < PointCnt; k++)
+            EXPECT_NEAR(Norm(VDir[k]), 1, 1e-6) << "frame " << k;
+    }
+}
+
+// At an even speed the frames of a segment lie at equal distances along it,
+// on the same frame count, the key points on their frames; the velocity is
+// that of the even motion (the segment's length per frame), and the
+// distance grows by it.  Without --even-speed the same segment speeds up.
+TEST_F(MotionTest, EvenSpeedAlongACurve)
+{
+    // A quarter turn that starts slowly, then a straight piece.
+    Points({Ctrl({0, 0, 0}, {0, 0, 1}, 20), Ctrl({5, 0, 5}, {8, 0, 0}, 10),
+            Ctrl({9, 0, 5}, {4, 0, 0}, 0)});
+    ASSERT_NO_FATAL_FAILURE(Generate(true, false));
+    int16_t Count = PointCnt;
+    float UnevenFirst = Gap(VPoints[0], VPoints[1]), UnevenLast = Gap(VPoints[18], VPoints[19]);
+    EXPECT_GT(UnevenLast, 2 * UnevenFirst);
+    ASSERT_NO_FATAL_FAILURE(Generate(true, true));
+    ASSERT_EQ(PointCnt, Count);
+    EXPECT_EQ(VPoints[0].x, 0);
+    EXPECT_EQ(VPoints[20].x, 5);
+    EXPECT_EQ(VPoints[20].z, 5);
+    EXPECT_EQ(VPoints[29].x, 9);
+    float Step = VDist[1] - VDist[0]; // the first segment's length per frame
+    for (int k = 0; k < 20; k++) {
+        SCOPED_TRACE(k);
+        // Chords of equal arcs on a gentle curve: equal within a little.
+        EXPECT_NEAR(Gap(VPoints[k], VPoints[k + 1]), Step, 5e-3 * Step);
+        EXPECT_NEAR(VDist[k + 1] - VDist[k], Step, 1e-5);
+        EXPECT_NEAR(Norm(VVel[k]), Step, 1e-5);
+    }
+    EXPECT_NEAR(VDist[20], 20 * Step, 1e-4);
+    for (int k = 20; k < 29; k++)
+        EXPECT_NEAR(Gap(VPoints[k], VPoints[k + 1]), 4.0f / 9, 1e-5) << k;
+}
+
+// The extra frame of a long last segment lies beyond its end, where the
+// curve goes on as it does without the option.
+TEST_F(MotionTest, EvenSpeedBeyondTheEnd)
+{
+    Points({Ctrl({0, 0, 0}, {1, 2, 0}, 108), Ctrl({3, 0, 0}, {1, -2, 0}, 0)});
+    ASSERT_NO_FATAL_FAILURE(Generate(true, false));
+    ASSERT_EQ(PointCnt, 109);
+    EndPointRecTyp Beyond = VPoints[108], VelBeyond = VVel[108];
+    float DistBeyond = VDist[108];
+    ASSERT_NO_FATAL_FAILURE(Generate(true, true));
+    ASSERT_EQ(PointCnt, 109);
+    EXPECT_EQ(memcmp(&VPoints[108], &Beyond, sizeof Beyond), 0);
+    EXPECT_EQ(memcmp(&VVel[108], &VelBeyond, sizeof VelBeyond), 0);
+    EXPECT_EQ(VDist[108], DistBeyond);
+    EXPECT_GT(VDist[108], VDist[107]);
+}
+
+// A motion beyond the range of a float is refused, as a position is; the
+// same path without --motion has finite positions and is written.
+TEST_F(MotionTest, MotionBeyondTheFloatRangeIsRefused)
+{
+    Points({Ctrl({3e38f, 0, 0}, {0, 0, 0}, 5), Ctrl({-3e38f, 0, 0}, {0, 0, 0}, 0)});
+    MotionOption = false;
+    Hermite3D();
+    EXPECT_STREQ(FailText, "");
+    FailText[0] = '\0';
+    MotionOption = true;
+    Hermite3D();
+    EXPECT_STREQ(FailText, "Generating Path: line 10: the motion between control points 1 and 2 "
+                           "(its speed or distance) is beyond the range of a float");
+    // Finite speeds, but back and forth until the distance passes 3.4e38.
+    Reset_Tables();
+    Points({Ctrl({5e37f, 0, 0}, {0, 0, 0}, 5), Ctrl({-5e37f, 0, 0}, {0, 0, 0}, 5),
+            Ctrl({5e37f, 0, 0}, {0, 0, 0}, 5), Ctrl({-5e37f, 0, 0}, {0, 0, 0}, 5),
+            Ctrl({5e37f, 0, 0}, {0, 0, 0}, 0)});
+    MotionOption = true;
+    Hermite3D();
+    EXPECT_STREQ(FailText, "Generating Path: line 40: the motion between control points 4 and 5 "
+                           "(its speed or distance) is beyond the range of a float");
+}
+
+// Whole random paths with both options in the two arithmetics, bit for bit.
+TEST_F(MotionTest, BothArithmeticsAgree)
+{
+    if (!Native_Ext_Exact())
+        GTEST_SKIP() << "long double is not the exact x87 format here";
+    std::mt19937 Rng(23);
+    std::uniform_real_distribution<float> Coord(-100, 100);
+    for (int Path = 0; Path < 60; Path++) {
+        Reset_Tables();
+        int n = 1 + static_cast<int>(Rng() % 6);
+        for (int k = 0; k < n; k++) {
+            float Scale = std::ldexp(1.0f, static_cast<int>(Rng() % 40) - 20);
+            bool Rest = Rng() % 4 == 0; // a stop: zero tangent
+            CPoints[k] = Ctrl({Coord(Rng) * Scale, Coord(Rng), Coord(Rng) / Scale},
+                              Rest ? EndPointRecTyp() : EndPointRecTyp(Coord(Rng) / Scale,
+                                                                       Coord(Rng) * Scale,
+                                                                       Coord(Rng)),
+                              static_cast<int16_t>(2 + Rng() % 60));
+        }
+        CtrlCnt = static_cast<int16_t>(n);
+        MotionOption = true;
+        EvenSpeedOption = Path % 2 == 1;
+        Hermite3D_Native();
+        int16_t Count = PointCnt;
+        std::string Fail = FailText;
+        EndPointRecTyp Pos[MaxPoints], Vel[MaxPoints], Dir[MaxPoints];
+        float Dist[MaxPoints];
+        memcpy(Pos, VPoints, sizeof Pos);
+        memcpy(Vel, VVel, sizeof Vel);
+        memcpy(Dir, VDir, sizeof Dir);
+        memcpy(Dist, VDist, sizeof Dist);
+        FailText[0] = '\0';
+        Hermite3D_Soft();
+        SCOPED_TRACE(Path);
+        ASSERT_EQ(PointCnt, Count);
+        ASSERT_EQ(Fail, FailText);
+        size_t n4 = static_cast<size_t>(Count) * sizeof(EndPointRecTyp);
+        EXPECT_EQ(memcmp(Pos, VPoints, n4), 0);
+        EXPECT_EQ(memcmp(Vel, VVel, n4), 0);
+        EXPECT_EQ(memcmp(Dir, VDir, n4), 0);
+        EXPECT_EQ(memcmp(Dist, VDist, static_cast<size_t>(Count) * sizeof(float)), 0);
+    }
+}
+
+} // namespace
