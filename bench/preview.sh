@@ -31,6 +31,8 @@ for variant in "build-bench-preview software" "build-bench-preview-x87 long-doub
   [ "$2" = long-double ] && flags=-DTRAGORA_SKIP_X87_PROBE
   cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
   cmake --build "$1" --target tragora tragora-preview -j"$jobs" >/dev/null
+  # New files each time: replacing an existing one costs the check of what it holds.
+  rm -f "$work/path.inc" "$work/scene.pov"
   tool=$(count "$1/tragora" "$work/path.txt" "$work/path.inc")
   preview=$(count "$1/tragora-preview" "$work/path.txt" "$work/scene.pov")
   awk -v n="$2" -v a="$tool" -v b="$preview" 'BEGIN {
