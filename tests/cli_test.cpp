@@ -434,62 +434,17 @@ const char OlderInclude[] =
 // emptied include file and the control points untouched.
 TEST_F(CliTest, BadInputsAreRefused)
 {
-    std::string HundredAndOne, Positions1001;
-    for (int k = 0; k <= 100; k++)
-        HundredAndOne += "0 0 0 1 0 0 3\n";
-    for (int k = 0; k < 8; k++)
-        Positions1001 += std::to_string(k) + " 0 0 1 0 0 100\n";
-    Positions1001 += "8 0 0 1 0 0 107\n9 0 0 1 0 0 91\n10 0 0 1 0 0 2\n11 0 0 1 0 0 0\n";
+    // One input for each stage that refuses: the reader's and the
+    // generator's tests pin every message word for word; here the run
+    // shows that each refusal ends it as a failure.
     struct Case {
         std::string Text;
         const char *Message;
     } Cases[] = {
-        {"", "Reading Input: no control points"},
-        {"  \n\n\t \n", "Reading Input: no control points"},
         {"0 0 0 1 0 0 3\n1 0 0 a 0 0 3\n",
          "Reading Input: line 2: tangent x of control point 2 is not a number: \"a\""},
-        {"0 0 0 1 0 0 3\r\n1 0 0 a 0 0 3\r\n",
-         "Reading Input: line 2: tangent x of control point 2 is not a number: \"a\""},
-        {"0,0,0,1,0,0,3\n",
-         "Reading Input: line 1: position x of control point 1 is not a number: "
-         "\"0,0,0,1,0,0,3\"; separate the numbers with blanks, not commas"},
-        {std::string("0 0 0 1 0 0 3\n1 0 \0 0 0 0 3\n", 28),
-         "Reading Input: line 2: position z of control point 2 is not a number: \"?\""},
-        {"0x1p3 0 0 1 0 0 3\n",
-         "Reading Input: line 1: position x of control point 1 is not a number: \"0x1p3\""},
-        {"\xff\xfe" "0\0", "Reading Input: the file is UTF-16 text; save it as UTF-8 or ANSI text"},
-        {"0 0 0 1 0 0 3\n1 0 0 0", "Reading Input: line 2: control point 2 has only 4 of 7 numbers"},
-        // A number missing on line 1 shows only at the end; the message names both.
-        {"0 0 0 1 0 3\n1 0 0 1 0 0 3\n2 0 0 1 0 0 3\n3 0 0 0 0 0 3\n",
-         "Reading Input: line 4: control point 4 has only 6 of 7 numbers; line 1 holds 6 numbers "
-         "where the other lines hold 7"},
-        {HundredAndOne, "Reading Input: line 101: more than 100 control points"},
-        {"0 0 0 1 0 0 40000\n1 0 0 0 0 0 3\n",
-         "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
-         "\"40000\""},
-        {"0 0 0 1 0 0 3\n1 0 0 0 0 0 99999999999\n",
-         "Reading Input: line 2: frame count of control point 2 is outside -32768 to 32767: "
-         "\"99999999999\""},
-        {"+nan 0 0 1 0 0 3\n1 0 0 0 0 0 3\n",
-         "Reading Input: line 1: position x of control point 1 is not a finite number: \"+nan\""},
-        {"0 0 0 -inf 0 0 3\n1 0 0 0 0 0 3\n",
-         "Reading Input: line 1: tangent x of control point 1 is not a finite number: \"-inf\""},
-        {"0 0 1e39 1 0 0 3\n1 0 0 0 0 0 3\n",
-         "Reading Input: line 1: position z of control point 1 is beyond the range of a float: "
-         "\"1e39\""},
         {"0 0 0 1 0 0 3\n\n1 0 0 1 0 0 0\n2 0 0 0 0 0 3\n3 0 0 0 0 0 3\n",
          "Generating Path: line 3: control point 2 has frame count 0; a segment needs at least 1"},
-        {"0 0 0 1 0 0 -5\n1 0 0 0 0 0 3\n2 0 0 0 0 0 3\n",
-         "Generating Path: line 1: control point 1 has frame count -5; a segment needs at least "
-         "1"},
-        {"0 0 0 1 0 0 1\n1 0 0 0 0 0 3\n",
-         "Generating Path: line 1: control point 1 has frame count 1; the last segment needs at "
-         "least 2"},
-        {Positions1001, "Generating Path: the control points ask for 1001 positions; at most 1000 fit: split "
-                         "the path into parts (see \"Long paths\" in README)"},
-        {"0 0 0 1 0 0 3\n0 0 3e38\n0 0 3e38 3\n0 0 3e38 0 0 -3e38 3\n",
-         "Generating Path: line 2: a position between control points 2 and 3 is beyond the range "
-         "of a float"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Message);
