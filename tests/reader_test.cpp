@@ -151,6 +151,9 @@ TEST_F(ReaderTest, RefusalsNameTheLineThatDepartsFromTheLayout)
         {"1 2 3\n4 5 6\n7\n8 9 10\n11 12 13 14\n15\n16 17 18\n19 20 21\n22\n",
          "Reading Input: line 9: control point 4 has only 1 of 7 numbers; line 5 holds 4 numbers "
          "where the lines of the other control points hold 3, 3 and 1"},
+        {"1\n2\n3\n4\n5\n6\n7\n8\n9 10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20\n",
+         "Reading Input: line 14: control point 3 has only 6 of 7 numbers; line 9 holds 2 numbers "
+         "where the other lines hold 1"},
         {"1 2 3 4 5 6 7 8 9 10 11 12 13 14\n15 16 17 18 19 20 21 22 23 24 25 26 27\n"
          "28 29 30 31 32 33 34 35 36 37 38 39 40 41\n",
          "Reading Input: line 3: control point 6 has only 6 of 7 numbers; line 2 holds 13 numbers "

@@ -500,7 +500,10 @@ int Layout_Hint(long Last, char (&Hint)[MaxHint], bool &Short)
     int Words = Rd.WordsOn[d];
     int n = snprintf(Hint, sizeof Hint, "; line %ld holds %d number%s where the ", Rd.WordLineNo[d],
                      Words, Words == 1 ? "" : "s");
-    if (L.Len == 1) {
+    bool Even = true; // every line of the layout holds as many
+    for (int k = 1; k < L.Len; k++)
+        Even = Even && Rd.WordsOn[L.Start + k] == Rd.WordsOn[L.Start];
+    if (Even) {
         snprintf(Hint + n, sizeof Hint - n, "other lines hold %d", Rd.WordsOn[L.Start]);
         return d;
     }
