@@ -4,7 +4,8 @@
 # holds tragora.exe, README.txt (UTF-8 with a byte order mark) and LICENSE.txt
 # with CR LF line ends, and the examples with their scenes; tragora.exe, run
 # in the unpacked examples folder under $TRAGORA_EMULATOR (wine), writes the
-# same include files as the reference build.
+# same include files as the reference build, and tragora-preview.exe writes
+# figure8's preview there.
 #
 # usage: check_zip.sh tragora-*-windows-*.zip reference-tragora
 set -u
@@ -41,5 +42,12 @@ for example in *.txt; do
   [ "$(tr -d '\r' < "$name.inc")" = "$(cat "$work/$name.inc")" ] ||
     fail "$name.inc differs from the reference build's"
 done
+# README's example: the preview of figure8 in the examples folder, beside
+# the hand-made overview scenes.
+${TRAGORA_EMULATOR:-} ../tragora-preview.exe figure8.txt </dev/null
+status=$?
+[ "$status" = 1 ] || fail "tragora-preview.exe figure8.txt: status $status"
+[ "$(head -c 19 figure8_preview.pov 2>/dev/null)" = "// tragora-preview " ] ||
+  fail "tragora-preview.exe figure8.txt wrote no figure8_preview.pov"
 [ $failed = 0 ] && echo "$top.zip: the files in place, tragora.exe runs every example as unpacked"
 exit $failed
