@@ -12,7 +12,27 @@ namespace {
 
 // The longest console line kept: a name of MaxName - 1 bytes has at most as
 // many UTF-16 characters, with two quotes and CR LF around it.
-const int MaxLine = MaxName + 4;
+const int MaxLine = MaxName + 2 + 2;
+
+// Characters taken from the console by one read.
+const int ChunkSize = 128;
+
+// GetConsoleProcessList is asked for this many: enough to tell a console of
+// the run's own from a shared one.
+const DWORD AskedProcesses = 2;
+
+// Characters kept of the line that ends the wait: none is looked at.
+const int EnterKept = 4;
+
+// What the window says before it waits for Enter.
+const wchar_t Failed[] = L"The run failed (see above).";
+const wchar_t Wrote[] = L"Wrote ";
+const wchar_t Unnamed[] = L"the include file"; // for a name that has no full path
+const wchar_t PressEnter[] = L" Press Enter to close this window.";
+
+// The longest of those texts: "Wrote ", a full path, "." and the request.
+const size_t MaxFinishText = sizeof Wrote / sizeof Wrote[0] + MAX_PATH + 1 +
+                             sizeof PressEnter / sizeof PressEnter[0];
 
 // The console handle of standard input, or nullptr when it is not a console.
 HANDLE Console_In()
@@ -27,7 +47,7 @@ HANDLE Console_In()
 bool Read_Line(HANDLE In, wchar_t *Line, size_t Size, size_t &Len)
 {
     Len = 0;
-    wchar_t Chunk[128];
+    wchar_t Chunk[ChunkSize];
     DWORD Got;
     do {
         if (!ReadConsoleW(In, Chunk, sizeof Chunk / sizeof Chunk[0], &Got, nullptr))
@@ -116,29 +136,30 @@ bool Command_Line_Fits()
 int Console_Finish(int Status, const char *Include)
 {
     HANDLE In = Console_In();
-    DWORD Processes[2];
-    if (!Must_Wait(GetConsoleProcessList(Processes, 2), In != nullptr, Under_Wine()))
+    DWORD Processes[AskedProcesses];
+    if (!Must_Wait(GetConsoleProcessList(Processes, AskedProcesses), In != nullptr, Under_Wine()))
         return Status;
     bool Complete = Status == 1;
     fflush(stdout);
     fflush(stderr);
-    wchar_t Text[2 * MAX_PATH + 64] = L"The run failed (see above).";
+    wchar_t Text[MaxFinishText];
+    lstrcpyW(Text, Failed);
     if (Complete) {
         wchar_t Name[MAX_PATH + 1], Full[MAX_PATH + 1];
         DWORD n = 0;
         if (MultiByteToWideChar(CP_ACP, 0, Include, -1, Name, MAX_PATH + 1) != 0)
             n = GetFullPathNameW(Name, MAX_PATH + 1, Full, nullptr);
         if (n == 0 || n > MAX_PATH)
-            lstrcpyW(Full, L"the include file");
-        lstrcpyW(Text, L"Wrote ");
+            lstrcpyW(Full, Unnamed);
+        lstrcpyW(Text, Wrote);
         lstrcatW(Text, Full);
         lstrcatW(Text, L".");
     }
-    lstrcatW(Text, L" Press Enter to close this window.");
+    lstrcatW(Text, PressEnter);
     Write_Console(Text);
-    wchar_t Line[4];
+    wchar_t Enter[EnterKept];
     size_t Len;
-    Read_Line(In, Line, 4, Len);
+    Read_Line(In, Enter, EnterKept, Len);
     return Status;
 }
 
