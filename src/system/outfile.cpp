@@ -31,6 +31,10 @@ char Probe[OutProbeSize];
 
 namespace {
 
+// Set when the existing file was left whole because another program holds
+// it (Held_Elsewhere): a failed run does not empty it either.
+bool LeftHeld;
+
 // The output name as messages show it (Escape_Name), and the new file's.
 char ShownText[4 * MaxPath + 1];
 char ShownTemp[4 * MaxPath + 1];
@@ -195,6 +199,7 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FIL
     Ignore_Size_Limit();
     Output = OutputRecTyp();
     Output.ShownName = Escape_Name(ShownText, sizeof ShownText, Name);
+    LeftHeld = false;
     Output.OursTest = Is_Ours;
     Output.Foreign = Foreign;
     if (Same_File(Name, Input)) {
@@ -216,6 +221,12 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FIL
 FILE *Start_Writing()
 {
     if (Output.Mode == OutInPlace && !Output.WasEmpty) {
+        if (Held_Elsewhere()) {
+            LeftHeld = true;
+            Set_Failure("Writing Output: another program holds %s open; it is left as it is",
+                        Output.ShownName);
+            return nullptr;
+        }
         if (!Empty_Existing()) {
             Set_Failure("Writing Output: %s", strerror(errno));
             return nullptr;
@@ -243,7 +254,13 @@ bool Commit_Output()
         return false;
     }
     if (Output.Mode == OutReplace && !Rename_Temp()) {
-        Set_Failure("Replacing Output: %s", strerror(errno));
+        int Err = errno;
+        LeftHeld = Output.Existed && Held_Elsewhere();
+        if (LeftHeld)
+            Set_Failure("Replacing Output: another program holds %s open; it is left as it is",
+                        Output.ShownName);
+        else
+            Set_Failure("Replacing Output: %s", strerror(Err));
         return false;
     }
     // The old file, replaced, is only let go of; written in place, it is the
@@ -264,8 +281,14 @@ void Abandon_Output()
     if (!Remove_Temp())
         Add_Failure("; %s was not removed: %s", Escape_Name(ShownTemp, sizeof ShownTemp, TempName),
                     strerror(errno));
-    if (Output.Existed && (Output.Mode == OutInPlace || !Output.WasEmpty) && !Empty_Existing())
-        Add_Failure("; %s was not emptied: %s", Output.ShownName, strerror(errno));
+    // A file that another program holds (a scene being read) is never
+    // emptied under it.
+    if (Output.Existed && (Output.Mode == OutInPlace || !Output.WasEmpty) && !LeftHeld) {
+        if (Held_Elsewhere())
+            Add_Failure("; another program holds %s open; it is left as it is", Output.ShownName);
+        else if (!Empty_Existing())
+            Add_Failure("; %s was not emptied: %s", Output.ShownName, strerror(errno));
+    }
     if (!Close_Existing())
         Add_Failure("; closing %s: %s", Output.ShownName, strerror(errno));
 }

@@ -91,6 +91,12 @@ bool Remove_Temp();
 // Puts the new file's contents on the disk before it replaces the old one.
 bool Sync_Stream();
 
+// True when another program holds the existing file open so that it may
+// not be replaced (Windows: open without sharing its deletion, as fopen
+// opens files); it is then neither replaced nor emptied nor rewritten.
+// Never on POSIX systems, where an open file can always be replaced.
+bool Held_Elsewhere();
+
 // True when an existing file must be written in place, as no new file can
 // take its place: Err, why Make_Temp failed, says the folder refuses new
 // files, or the new file could not be given the old one's owner, group,

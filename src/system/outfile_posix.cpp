@@ -623,6 +623,8 @@ bool Sync_Stream()
     return fsync(fd) == 0;
 }
 
+bool Held_Elsewhere() { return false; }
+
 bool Must_Write_In_Place(int Err)
 {
     return MetadataLost || Err == EACCES || Err == EPERM || Err == EROFS;

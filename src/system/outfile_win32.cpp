@@ -293,6 +293,20 @@ bool Remove_Temp()
 // so that a crash or power cut cannot leave an empty include in its place.
 bool Sync_Stream() { return _commit(_fileno(Output.Stream)) == 0; }
 
+// Asks for the right to delete the file, which a handle opened without
+// FILE_SHARE_DELETE (another program's fopen) refuses; the run's own handle
+// shares it.
+bool Held_Elsewhere()
+{
+    HANDLE Asked = CreateFileA(Target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (Asked != INVALID_HANDLE_VALUE) {
+        CloseHandle(Asked);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 bool Must_Write_In_Place(int Err) { return Err == EACCES || Err == EPERM || Err == EROFS; }
 
 // Keeps a size limit from ending the run: no such signal here.
