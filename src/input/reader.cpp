@@ -439,8 +439,8 @@ LayoutRecTyp Common_Layout()
         int Points = Times * L.Points, Lines = Times * L.Len;
         if (Points > BestPoints || (Points == BestPoints && Lines > BestLines)) {
             Best = L;
-            BestPoints = Times * L.Points;
-            BestLines = Times * L.Len;
+            BestPoints = Points;
+            BestLines = Lines;
         }
     }
     if (2 * BestLines < Rd.WordLineCnt)
