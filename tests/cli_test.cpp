@@ -1596,4 +1596,27 @@ TEST_F(CliTest, HiddenNamesAreRandom)
     }
 }
 
+// The file is swapped between the look at the name and its opening (here by
+// a preloaded open, as another program could at that moment): what is
+// opened is checked to be what was looked at, and judged again when it is
+// not.  A FIFO swapped for notes does not get the include written over the
+// notes' first bytes.
+TEST_F(CliTest, FileSwappedAsItIsOpened)
+{
+    if (getenv("TRAGORA_EMULATOR") != nullptr)
+        GTEST_SKIP() << "a static cross build does not preload";
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    ASSERT_EQ(mkfifo(At("out.fifo").c_str(), 0644), 0);
+    Spit(At("notes.txt"), "notes I wrote, longer than nothing at all\n");
+    const std::string Preload = "TRAGORA_FAULT=swap TRAGORA_SWAP_FROM=notes.txt "
+                                "TRAGORA_SWAP_TO=out.fifo LD_PRELOAD='" FAULT_FCLOSE
+                                "' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+    Outcome r = Tragora("path.txt out.fifo", "", Preload);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Opening Output: out.fifo was not written by tragora; remove it or choose "
+                     "another name\n");
+    EXPECT_EQ(Slurp(At("out.fifo")), "notes I wrote, longer than nothing at all\n");
+    EXPECT_EQ(Listing(), "out.fifo path.txt");
+}
+
 } // namespace

@@ -8,7 +8,12 @@
 //   TRAGORA_FAULT=getrandom        getrandom fails with ENOSYS (a kernel
 //                                  before 3.17, a seccomp filter);
 //   TRAGORA_FAULT=getrandom_stuck  getrandom gives the same bytes every time.
+// and to swap a file while the run looks at it:
+//   TRAGORA_FAULT=swap    the first open for writing of $TRAGORA_SWAP_TO
+//                         first puts $TRAGORA_SWAP_FROM in its place (a
+//                         rename by another program at just that moment).
 #include <dlfcn.h>
+#include <stdarg.h>
 #include <sys/types.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,4 +71,51 @@ extern "C" ssize_t getrandom(void *Buf, size_t Len, unsigned int Flags)
         return static_cast<ssize_t>(Len);
     }
     return Real(Buf, Len, Flags);
+}
+
+namespace {
+
+// Swaps the file as TRAGORA_FAULT=swap asks, once, before Path is opened.
+void Swap_Before_Open(const char *Path, int Flags)
+{
+    static bool Done;
+    const char *From = getenv("TRAGORA_SWAP_FROM"), *To = getenv("TRAGORA_SWAP_TO");
+    if (Done || !Faulty("swap") || From == nullptr || To == nullptr || strcmp(Path, To) != 0 ||
+        (Flags & O_ACCMODE) == O_RDONLY)
+        return;
+    Done = true;
+    unlink(To);
+    rename(From, To);
+}
+
+using OpenFn = int (*)(const char *, int, ...);
+
+// The mode argument of an open that creates a file.
+mode_t Mode_Of(int Flags, va_list ap)
+{
+    return (Flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(ap, int)) : 0;
+}
+
+} // namespace
+
+extern "C" int open(const char *Path, int Flags, ...)
+{
+    static OpenFn Real = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "open"));
+    va_list ap;
+    va_start(ap, Flags);
+    mode_t Mode = Mode_Of(Flags, ap);
+    va_end(ap);
+    Swap_Before_Open(Path, Flags);
+    return Real(Path, Flags, Mode);
+}
+
+extern "C" int open64(const char *Path, int Flags, ...)
+{
+    static OpenFn Real = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "open64"));
+    va_list ap;
+    va_start(ap, Flags);
+    mode_t Mode = Mode_Of(Flags, ap);
+    va_end(ap);
+    Swap_Before_Open(Path, Flags);
+    return Real(Path, Flags, Mode);
 }
