@@ -16,10 +16,10 @@
 //   frame's float t, rounded to float per component.
 // - Length of a vector w of floats: w is scaled by a power of two (exactly)
 //   so that its largest component lies in [1, 2); q = |w|^2 in Ext; y, an
-//   estimate of 1/sqrt(q) from q's float bits (within 3.5 %), gets four
-//   Newton steps y = y * (3/2 - q/2 * y * y), which bring it to the 64-bit
-//   significand's own rounding (relative error about 1e-18); |w| = q * y
-//   scaled back, w / |w| = scaled w times y.
+//   estimate of 1/sqrt(q) from q's float bits (within 3.5 %), gets three
+//   Newton steps y = y * (3/2 - q/2 * y * y), which bring it within 4e-11
+//   (a float's last place is 6e-8); |w| = q * y scaled back, w / |w| =
+//   scaled w times y.
 // - Arc length: the segment's parameter range [0, 1] is cut into 128 equal
 //   panels; the speed |dP/dt| is taken at their ends and middles (t = i/256)
 //   and each panel's length is Simpson's rule on those three speeds.  Inside
@@ -55,6 +55,7 @@ const int Panels = 128;
 const float PanelWidth = 1.0f / Panels; // exact: a power of two
 const int MaxPanels = 2 * Panels;
 const int BisectionSteps = 24;
+const int NewtonSteps = 3; // for 1/sqrt: 3.5 % to 2e-3, 5e-6, 4e-11
 
 // An Ext value with a default, for the tables (SoftExt has none).
 template <class Ext> struct Cell {
@@ -121,8 +122,9 @@ template <class Ext> ScaledRec<Ext> Scaled(const EndPointRecTyp &w)
     ScaledRec<Ext> s{Ext(w.x) * Down, Ext(w.y) * Down, Ext(w.z) * Down, Power_Of_Two<Ext>(e), 0, 0};
     s.Square = s.x * s.x + s.y * s.y + s.z * s.z;
     Ext y(Rsqrt_Estimate(static_cast<float>(s.Square)));
-    for (int Step = 0; Step < 4; Step++)
-        y = y * (Ext(1.5) - Ext(0.5) * s.Square * y * y);
+    Ext Half(0.5), ThreeHalves(1.5);
+    for (int Step = 0; Step < NewtonSteps; Step++)
+        y = y * (ThreeHalves - Half * s.Square * y * y);
     s.Rsqrt = y;
     return s;
 }
@@ -243,13 +245,25 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
     Cell<Ext> Cum[MaxPanels + 1];       // length from t = 0 to panel j's start
     Cell<Ext> B1[MaxPanels], B2[MaxPanels], B3[MaxPanels]; // panel j's cubic
     int Built;                          // panels in the table
+    WeightsRec NodeWeights[2 * MaxPanels + 1]; // of dP/dt at t = i/256
+    int NodeWeightsCnt;                        // ... for i below this
 
-    SegmentRec() : Simpson(0), Built(0) {}
+    Cell<Ext> Halves[BisectionSteps + 1]; // 2^-1, 2^-2 ...: the bisection's steps
 
-    // The speed |dP/dt| at t = i/256, a panel's ends and middle.
+    SegmentRec() : Simpson(0), Built(0), NodeWeightsCnt(0)
+    {
+        for (int k = 0; k <= BisectionSteps; k++)
+            Halves[k].v = Power_Of_Two<Ext>(-1 - k);
+    }
+
+    // The speed |dP/dt| at t = i/256, a panel's ends and middle; the weights
+    // of t = i/256 are the same for every segment, and kept.
     Ext Node_Speed(int i)
     {
-        EndPointRecTyp v = this->Velocity(static_cast<float>(i) * (PanelWidth / 2));
+        for (; NodeWeightsCnt <= i; NodeWeightsCnt++)
+            NodeWeights[NodeWeightsCnt] =
+                Velocity_Weights<Ext>(static_cast<float>(NodeWeightsCnt) * (PanelWidth / 2));
+        EndPointRecTyp v = this->Combine(NodeWeights[i]);
         return Is_Zero(v) || this->Overflow ? Ext(0) : Length<Ext>(v);
     }
 
@@ -320,14 +334,13 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
         Ext r = L - Cum[j].v;
         Ext u(0);
         if (Ext(0) < r) {
-            Ext Lo(0), Step(0.5);
+            Ext Lo(0);
             for (int k = 0; k < BisectionSteps; k++) {
-                Ext Mid = Lo + Step;
+                Ext Mid = Lo + Halves[k].v;
                 if (Cubic(j, Mid) < r)
                     Lo = Mid;
-                Step = Step * Ext(0.5);
             }
-            u = Lo + Step;
+            u = Lo + Halves[BisectionSteps].v;
         }
         return static_cast<float>((Ext(j) + u) * Ext(PanelWidth));
     }

@@ -147,12 +147,13 @@ def hermite(points, motion=False, even=False):
 
 
 # --- --motion and --even-speed, following the tool's method (src/path/motion.h)
-# operation by operation: 1/sqrt by four Newton steps from a float's bits, arc
+# operation by operation: 1/sqrt by three Newton steps from a float's bits, arc
 # length by Simpson's rule on 128 panels with a cubic inside each, its inverse
 # by 24 steps of bisection.
 
 PANELS = 128
 BISECTION_STEPS = 24
+NEWTON_STEPS = 3
 
 
 def float_bits(v):
@@ -171,7 +172,7 @@ def scaled(w):
     s = [c * Fraction(2) ** -e for c in w]
     sq = ext(ext(ext(s[0] * s[0]) + ext(s[1] * s[1])) + ext(s[2] * s[2]))
     y = bits_float(0x5F3759DF - (float_bits(flt(sq)) >> 1))
-    for _ in range(4):
+    for _ in range(NEWTON_STEPS):
         y = ext(y * ext(Fraction(3, 2) - ext(ext(ext(Fraction(1, 2) * sq) * y) * y)))
     return s, Fraction(2) ** e, y, sq
 
