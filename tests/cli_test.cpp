@@ -1293,6 +1293,27 @@ TEST_F(CliTest, AclsAttributesAndSetIdBitsAreKept)
     EXPECT_EQ(Attribute(At("acl.inc"), "user.scene"), "shot 12");
     EXPECT_EQ(Mode("acl.inc"), Before);
 
+    // Where the ACL cannot be given to a new file (here a preloaded
+    // fsetxattr refuses it), the file is written in place and keeps it.
+    if (getenv("TRAGORA_EMULATOR") == nullptr) {
+        struct stat Was;
+        ASSERT_EQ(stat(At("acl.inc").c_str(), &Was), 0);
+        Spit(At("path3.txt"), Fixture("three_points.txt"));
+        r = Tragora("path3.txt acl.inc", "",
+                    "TRAGORA_FAULT=fsetxattr LD_PRELOAD='" FAULT_FCLOSE
+                    "' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ");
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(Slurp(At("acl.inc")), Fixture("three_points.inc"));
+        struct stat Now;
+        ASSERT_EQ(stat(At("acl.inc").c_str(), &Now), 0);
+        EXPECT_EQ(Now.st_ino, Was.st_ino); // in place
+        EXPECT_EQ(Attribute(At("acl.inc"), "system.posix_acl_access"), Acl);
+        EXPECT_EQ(Attribute(At("acl.inc"), "user.scene"), "shot 12");
+        EXPECT_EQ(Mode("acl.inc"), Before);
+        unlink(At("path3.txt").c_str());
+    }
+
     // A folder whose default ACL lets nobody write: an include without an
     // ACL stays without one.
     ASSERT_EQ(mkdir(At("dflt").c_str(), 0755), 0);

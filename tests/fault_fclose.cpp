@@ -8,6 +8,9 @@
 //   TRAGORA_FAULT=getrandom        getrandom fails with ENOSYS (a kernel
 //                                  before 3.17, a seccomp filter);
 //   TRAGORA_FAULT=getrandom_stuck  getrandom gives the same bytes every time.
+// and to refuse an extended attribute or ACL to every file:
+//   TRAGORA_FAULT=fsetxattr  fsetxattr fails with ENOTSUP (a namespace the
+//                            file system or the user may not set).
 // and to swap a file while the run looks at it:
 //   TRAGORA_FAULT=swap    the first open for writing of $TRAGORA_SWAP_TO
 //                         first puts $TRAGORA_SWAP_FROM in its place (a
@@ -15,6 +18,7 @@
 #include <dlfcn.h>
 #include <stdarg.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -118,4 +122,15 @@ extern "C" int open64(const char *Path, int Flags, ...)
     va_end(ap);
     Swap_Before_Open(Path, Flags);
     return Real(Path, Flags, Mode);
+}
+
+extern "C" int fsetxattr(int fd, const char *Name, const void *Value, size_t Size, int Flags)
+{
+    using SetFn = int (*)(int, const char *, const void *, size_t, int);
+    static SetFn Real = reinterpret_cast<SetFn>(dlsym(RTLD_NEXT, "fsetxattr"));
+    if (Faulty("fsetxattr")) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return Real(fd, Name, Value, Size, Flags);
 }
