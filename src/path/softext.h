@@ -276,7 +276,9 @@ SoftExt operator-(const SoftExt &a, const SoftExt &b)
     return a + SoftExt(!b.Neg, b.Exp, b.Mant);
 }
 
-SoftExt operator*(const SoftExt &a, const SoftExt &b)
+// Always inlined: twelve products a frame, and on 32-bit x86 a call each
+// once the path loop is compiled in two versions.
+SOFTEXT_INLINE SoftExt operator*(const SoftExt &a, const SoftExt &b)
 {
     bool Neg = a.Neg != b.Neg;
     int32_t Exp = a.Exp + b.Exp;
