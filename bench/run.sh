@@ -60,6 +60,11 @@ trap 'rm -rf "$work"' EXIT
 for k in $(seq 0 10); do
   echo "$((k * 3)).25 $((k % 4)).5 -$((k * 7)).125   1.5 -2.25 0.75   100"
 done > "$work/path.txt"
+# 100 control points of 10 frames with seven decimals (more digits than a
+# float holds): the job where reading counts, 6,883 bytes, 999 positions.
+awk 'BEGIN { for (k = 0; k < 100; k++) { a = k * 0.3
+  printf "%.7f %.7f %.7f   %.7f %.7f %.7f   10\n", 5 * cos(a), k * 0.1, 5 * sin(a) + k * 0.05,
+    -1.5 * sin(a), 0.1, 1.5 * cos(a) } }' > "$work/points100.txt"
 
 # Instructions of one command, its standard output into file $1, counted by
 # callgrind, in locale $LOCALE.
@@ -96,7 +101,17 @@ line() { awk -v n="$1" -v a="$2" -v b="$catc" 'BEGIN { printf "%-52s %10d  %5.2f
 line "cat of the same $size bytes (C.UTF-8)" "$catc"
 line "cat in the C locale" "$catplain"
 line "tragora, x86-64 (long double), callgrind" "$x87"
+# The usual run again: the include file is there from the run before, so
+# the tool checks that it is one of its own before writing over it.
+over=$(count /dev/null build-bench/bench/tragora_unprobed "$work/path.txt" "$work/x87.inc")
+line "the same, writing over its include file" "$over"
 line "tragora, x86-64 software arithmetic, callgrind" "$soft"
+# The 100-point job beside cat of its own include file.
+n100=$(count /dev/null build-bench/bench/tragora_unprobed "$work/points100.txt" "$work/points100.inc")
+cat100=$(count /dev/null cat "$work/points100.inc")
+line "cat of the 100-point job's $(wc -c < "$work/points100.inc") bytes" "$cat100"
+awk -v n="tragora, 100 control points, x86-64, callgrind" -v a="$n100" -v b="$cat100" \
+  'BEGIN { printf "%-52s %10d  %5.2f x its cat\n", n, a, a / b }'
 
 # The two-word 128-bit integers of compilers without __int128 (MSVC, 32-bit
 # targets), on x86-64.
@@ -108,6 +123,7 @@ line "tragora, x86-64 software, two-word 128-bit, callgrind" "$n"
 if command -v qemu-x86_64 >/dev/null; then
   build build-bench-soft-static -DCMAKE_CXX_FLAGS=-DTRAGORA_SOFT_EXT -DCMAKE_EXE_LINKER_FLAGS=-static
   a=$(count /dev/null build-bench-soft-static/tragora "$work/path.txt" "$work/static.inc")
+  rm -f "$work/static.inc" # both runs write a new file
   b=$(count_qemu qemu-x86_64 build-bench-soft-static/tragora "$work/path.txt" "$work/static.inc")
   line "tragora, x86-64 software, static, callgrind" "$a"
   line "the same binary under qemu-x86_64" "$b"
