@@ -354,4 +354,57 @@ TEST_F(IncludeGrammarTest, AnyDifferenceIsRefused)
     }
 }
 
+// A long include file, where most cases are read by the recogniser's quick
+// road: what it accepts and refuses must be what the full steps accept and
+// refuse, next to the numbers it does not take (1000 and more, below 2^-9)
+// and at the end of the bytes.
+TEST_F(IncludeGrammarTest, LongFilesReadAsShortOnes)
+{
+    const float Values[] = {0, -0.0f, 1.25f, -7.5f, 999.999f, 1000, -123456.7f, 0.0004f, -3e-7f, 1e20f};
+    Points({Ctrl({0, 0, 0}, {1, 0, 0}, 3), Ctrl({1, 0, 0}, {0, -2.5f, 0}, 9)});
+    Start_Output();
+    for (int k = 0; k < 300; k++)
+        Write_Output(EndPointRecTyp(Values[k % 10], Values[(k / 10) % 10], 0.001f * k - 0.1f),
+                     static_cast<int16_t>(k));
+    End_Output();
+    std::string Long = Written().substr(Whole.size()); // written after Whole
+    const std::string Case = "    #case (120)\n        #declare HERMITE_VEC = <"; // <0,1.25,0.02>
+    size_t At = Long.find(Case);
+    ASSERT_NE(At, std::string::npos);
+    std::string Vec = Long.substr(At + Case.size(), Long.find('>', At) - At - Case.size());
+    for (const std::string &Text : {Long, Crlf(Long)}) {
+        EXPECT_TRUE(Is_Include(Text.data(), Text.size()));
+        for (size_t n = Text.size() - 400; n < Text.size(); n++) // cut among the last cases
+            ASSERT_TRUE(Is_Include(Text.data(), n)) << "cut at " << n;
+    }
+    struct Edit_Case {
+        const char *Why;
+        std::string From, To;
+    } Edits[] = {
+        {"a leading zero", Case + "0", Case + "00"},
+        {"a plus sign", Case, Case + "+"},
+        {"a seventh decimal", Vec + ">", Vec + "1>"},
+        {"five decimals", Vec + ">", Vec.substr(0, Vec.size() - 1) + ">"},
+        {"a blank after a comma", Case + "0.000000,", Case + "0.000000, "},
+        {"a minus sign on zero", Case + "0.000000", Case + "-0.000000"},
+        {"a letter for a digit", Case + "0.000", Case + "0.0O0"},
+        {"a letter for the last digit", Case + "0.000000,", Case + "0.00000O,"},
+        {"a byte beyond ASCII for a digit", Case + "0.000000,", Case + "0.0\xE0" "0000,"},
+        {"the frames out of order", "    #case (120)\n", "    #case (121)\n"},
+        {"a frame left out", Long.substr(At, Long.find("    #case (121)") - At), ""},
+        {"a line end missing", Vec + ">;\n", Vec + ">;"},
+        {"a break misspelt", "#break;\n    #case (121)", "#brake;\n    #case (121)"},
+    };
+    for (const Edit_Case &e : Edits) {
+        SCOPED_TRACE(e.Why);
+        std::string Edited = Edit(Long, e.From, e.To);
+        EXPECT_FALSE(Is_Include(Edited.data(), Edited.size()));
+        std::string Windows = Crlf(Edited);
+        EXPECT_FALSE(Is_Include(Windows.data(), Windows.size()));
+    }
+    std::string Mixed = Crlf(Long); // one LF line end among CR LF ones
+    Mixed = Edit(Mixed, "    #case (120)\r\n", "    #case (120)\n");
+    EXPECT_FALSE(Is_Include(Mixed.data(), Mixed.size()));
+}
+
 } // namespace

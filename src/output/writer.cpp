@@ -462,12 +462,102 @@ const MotionLineRecTyp MotionLines[] = {
 };
 #undef MOTION_LINE
 
+// The quick road through the cases of a long include file: a case of the
+// usual form (no motion lines, coordinates below 1000) is checked with a
+// few word compares instead of the steps above, which it must agree with
+// wherever it answers; any case it is not sure of, it leaves to them.
+const size_t QuickRoom = 192; // bytes ahead that a quick case never reads past
+
+// True when the N - 1 bytes at p are those of Text.
+template <size_t N> bool Same(const char *p, const char (&Text)[N])
+{
+    const size_t n = N - 1;
+    if (n < 8)
+        return memcmp(p, Text, n) == 0;
+    uint64_t a, b;
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+        memcpy(&a, p + i, 8);
+        memcpy(&b, Text + i, 8);
+        if (a != b)
+            return false;
+    }
+    memcpy(&a, p + n - 8, 8); // the last eight, overlapping the others
+    memcpy(&b, Text + n - 8, 8);
+    return a == b;
+}
+
+// True when the bytes of a Word at p are all decimal digits.
+template <class Word> bool All_Digits(const char *p)
+{
+    Word w;
+    memcpy(&w, p, sizeof w);
+    Word Zeros = static_cast<Word>(0x3030303030303030u), Lift = static_cast<Word>(0x7676767676767676u),
+         High = static_cast<Word>(0x8080808080808080u);
+    Word t = w ^ Zeros; // a digit becomes 0 to 9, any other byte something else
+    return ((static_cast<Word>(t + Lift) | t) & High) == 0;
+}
+
+// Takes a number at p as Put_Float writes one below 1000: true, and p moved
+// past it, when it is one.
+COMMON_PATH bool Quick_Float(const char *&p)
+{
+    const char *q = p;
+    bool Neg = *q == '-';
+    q += Neg;
+    int n = 0;
+    while (n < 4 && static_cast<unsigned>(q[n] - '0') <= 9)
+        n++;
+    if (n == 0 || n == 4 || (n > 1 && q[0] == '0') || q[n] != '.')
+        return false;
+    const char *d = q + n + 1;
+    if (!All_Digits<uint32_t>(d) || !All_Digits<uint16_t>(d + 4))
+        return false;
+    if (Neg && n == 1 && q[0] == '0' && Same(d, "000000"))
+        return false; // a "-" on zero: the steps refuse it
+    p = d + 6;
+    return true;
+}
+
+// Matches case Frame as Match_Cases does for a file without motion lines
+// whose line end is known; false, and nothing matched, when not sure.
+bool Quick_Case(ScanRecTyp &S, int Frame)
+{
+    if (S.Eol == 0 || S.Len - S.At < QuickRoom)
+        return false;
+    const char *p = S.Text + S.At;
+    if (!Same(p, "    #case ("))
+        return false;
+    p += sizeof "    #case (" - 1;
+    char Number[8];
+    const char *End = Put_Int(Number, Frame);
+    for (const char *c = Number; c < End; c++, p++)
+        if (*p != *c)
+            return false;
+    bool Crlf = S.Eol == 2;
+    if (Crlf ? !Same(p, ")\r\n        #declare HERMITE_VEC = <")
+             : !Same(p, ")\n        #declare HERMITE_VEC = <"))
+        return false;
+    p += sizeof ")\n        #declare HERMITE_VEC = <" - 1 + Crlf;
+    if (!Quick_Float(p) || *p++ != ',' || !Quick_Float(p) || *p++ != ',' || !Quick_Float(p))
+        return false;
+    if (Crlf ? !Same(p, ">;\r\n        #break;\r\n") : !Same(p, ">;\n        #break;\n"))
+        return false;
+    p += sizeof ">;\n        #break;\n" - 1 + 2 * Crlf;
+    S.At = static_cast<size_t>(p - S.Text);
+    return true;
+}
+
 // Matches the cases, frame 0 on, and the closing lines.
 void Match_Cases(ScanRecTyp &S)
 {
     int Motion = -1; // the cases declare the motion: not known yet, 0 or 1
     for (int Frame = 0; Going(S) && Ahead(S, "    #case ("); Frame++) {
         S.Bad = Frame == MaxPoints;
+        if (!S.Bad && Motion == 0 && Quick_Case(S, Frame)) {
+            while (Frame + 1 < MaxPoints && Quick_Case(S, Frame + 1))
+                Frame++;
+            continue;
+        }
         Match(S, "    #case (");
         char Number[8];
         char *End = Put_Int(Number, Frame);
