@@ -45,6 +45,14 @@ run 0 bad.txt held.inc
 grep -qx 'Reading Input: .*; another program holds held.inc open; it is left as it is' <<<"$err" ||
   fail "failed run: message: $err"
 cmp -s held.inc before.inc || fail "a failed run emptied the held include file"
+# Under another of its names (a hard link, written in place) it is not
+# rewritten either.
+ln held.inc linked.inc
+run 0 path.txt linked.inc
+grep -qx '\(Writing\|Replacing\) Output: another program holds linked.inc open; it is left as it is' <<<"$err" ||
+  fail "in place: message: $err"
+cmp -s held.inc before.inc || fail "a run in place rewrote the held include file"
+rm linked.inc
 [ -z "$(hidden)" ] || fail "hidden files left: $(hidden)"
 
 touch release
