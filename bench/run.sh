@@ -113,6 +113,21 @@ line "cat of the 100-point job's $(wc -c < "$work/points100.inc") bytes" "$cat10
 awk -v n="tragora, 100 control points, x86-64, callgrind" -v a="$n100" -v b="$cat100" \
   'BEGIN { printf "%-52s %10d  %5.2f x its cat\n", n, a, a / b }'
 
+# The options, in both x86-64 arithmetics: beside cat of the include file
+# each writes (--motion's is about three times longer) and beside the plain
+# run of the same arithmetic.
+for opts in --motion --even-speed "--motion --even-speed"; do
+  for build in "x87 build-bench/bench/tragora_unprobed $x87" "software build-bench/tragora $soft"; do
+    set -- $build
+    rm -f "$work/opt.inc"
+    # shellcheck disable=SC2086 # the options are words
+    n=$(count /dev/null "$2" "$work/path.txt" "$work/opt.inc" $opts)
+    c=$(count /dev/null cat "$work/opt.inc")
+    awk -v name="tragora $opts, x86-64 $1" -v a="$n" -v c="$c" -v p="$3" -v b="$(wc -c < "$work/opt.inc")" \
+      'BEGIN { printf "%-52s %10d  %5.2f x cat of its %d bytes, %4.2f x the plain run\n", name, a, a / c, b, a / p }'
+  done
+done
+
 # The two-word 128-bit integers of compilers without __int128 (MSVC, 32-bit
 # targets), on x86-64.
 build build-bench-soft-two-word "-DCMAKE_CXX_FLAGS=-DTRAGORA_SOFT_EXT -DTRAGORA_NO_INT128"

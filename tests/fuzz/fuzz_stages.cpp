@@ -46,6 +46,12 @@ bool Failure_Of(const char *Prefix)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     Reset_Tables();
+    // The options from the bytes' sum: every input runs one of the four sets.
+    unsigned Sum = 0;
+    for (size_t i = 0; i < Size; i++)
+        Sum += Data[i];
+    MotionOption = (Sum & 1) != 0;
+    EvenSpeedOption = (Sum & 2) != 0;
     InFile = fmemopen(const_cast<uint8_t *>(Data), Size, "r");
     OutFile = fmemopen(Scratch, sizeof Scratch, "w");
     Check(InFile != nullptr && OutFile != nullptr);
@@ -59,14 +65,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         Ok = Generate_Stage();
         Check(PointCnt >= 0 && PointCnt <= MaxPoints);
         if (Native_Ext_Exact()) { // the software arithmetic gives the same bits
-            static EndPointRecTyp Native[MaxPoints];
+            static EndPointRecTyp Native[MaxPoints], NativeVel[MaxPoints], NativeDir[MaxPoints];
+            static float NativeDist[MaxPoints];
             static char NativeFail[MaxFail];
             int16_t Count = PointCnt;
             memcpy(Native, VPoints, sizeof Native);
+            memcpy(NativeVel, VVel, sizeof NativeVel);
+            memcpy(NativeDir, VDir, sizeof NativeDir);
+            memcpy(NativeDist, VDist, sizeof NativeDist);
             memcpy(NativeFail, FailText, sizeof NativeFail);
             FailText[0] = '\0';
             Hermite3D_Soft();
             Check(PointCnt == Count && memcmp(Native, VPoints, Count * sizeof *VPoints) == 0);
+            Check(!MotionOption || (memcmp(NativeVel, VVel, Count * sizeof *VVel) == 0 &&
+                                    memcmp(NativeDir, VDir, Count * sizeof *VDir) == 0 &&
+                                    memcmp(NativeDist, VDist, Count * sizeof *VDist) == 0));
             Check(strcmp(NativeFail, FailText) == 0);
         }
         Check(Ok ? PointCnt >= 1 : Failure_Of("Generating Path: "));
@@ -80,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         Check(Len >= long(strlen(End)) && memcmp(Scratch + Len - strlen(End), End, strlen(End)) == 0);
         Check(Count(Scratch, Len, "    #case (") == PointCnt);
         Check(Count(Scratch, Len, "-0.000000") == 0);
+        Check(Count(Scratch, Len, "#declare HERMITE_DIST = ") == (MotionOption ? PointCnt : 0));
+        Check(Is_Include(Scratch, static_cast<size_t>(Len)));
     }
     fclose(OutFile);
     OutFile = nullptr;
