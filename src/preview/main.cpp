@@ -48,20 +48,6 @@ const char *Foreign_File(const char *Start, size_t Len)
 const ProgramRecTyp Preview = {Usage, "tragora-preview " TRAGORA_VERSION "\n", Is_Preview_Scene,
                                Foreign_File, "tragora-preview"};
 
-// The length of the folder part of Name, its last separator included.
-size_t Folder_Length(const char *Name)
-{
-    size_t n = 0;
-    for (size_t i = 0; Name[i] != '\0'; i++)
-#if defined(_WIN32)
-        if (Name[i] == '/' || Name[i] == '\\' || Name[i] == ':')
-#else
-        if (Name[i] == '/')
-#endif
-            n = i + 1;
-    return n;
-}
-
 // The default scene name: the control points' name in their folder, its
 // extension (if any) replaced by "_preview.pov".
 NameResult Default_Name()

@@ -90,27 +90,30 @@ void Add_Failure(const char *fmt, ...)
 
 } // namespace
 
+// The new file's name: a dot, at most MaxTempBase bytes of the old name
+// (with the dot and the suffix well within a name of 255 bytes), and the
+// suffix, whose X's are TempFill characters of TempDigits.
+const size_t MaxTempBase = 100;
+const char TempSuffix[] = ".XXXXXX";
+const int TempFill = sizeof TempSuffix - 2;
+const char TempDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+// A byte 10xxxxxx continues a UTF-8 character.
+const unsigned Utf8TailMask = 0xC0, Utf8Tail = 0x80;
+
 // Writes the new file's name from Target: a hidden name in the same
-// directory, ending in six characters for Fill_Temp_Name to choose.
+// directory, ending in TempFill characters for Fill_Temp_Name to choose.
 bool Temp_Template()
 {
-    size_t DirLen = 0;
-    for (size_t i = 0; Target[i] != '\0'; i++)
-        if (Target[i] == '/'
-#if defined(_WIN32)
-            || Target[i] == '\\' || Target[i] == ':'
-#endif
-        )
-            DirLen = i + 1;
+    size_t DirLen = Folder_Length(Target);
     const char *Base = Target + DirLen;
     size_t BaseLen = strlen(Base);
-    if (BaseLen > 100) { // room for the suffix in a name of 255 bytes
-        BaseLen = 100;
-        while (BaseLen > 0 && (static_cast<unsigned char>(Base[BaseLen]) & 0xC0) == 0x80)
+    if (BaseLen > MaxTempBase) {
+        BaseLen = MaxTempBase;
+        while (BaseLen > 0 && (static_cast<unsigned char>(Base[BaseLen]) & Utf8TailMask) == Utf8Tail)
             BaseLen--; // not inside a UTF-8 character
     }
-    static const char Suffix[] = ".XXXXXX";
-    if (DirLen + 1 + BaseLen + sizeof Suffix > sizeof TempName) {
+    if (DirLen + 1 + BaseLen + sizeof TempSuffix > sizeof TempName) {
         errno = ENAMETOOLONG;
         return false;
     }
@@ -119,24 +122,26 @@ bool Temp_Template()
     p += DirLen;
     *p++ = '.';
     memcpy(p, Base, BaseLen);
-    memcpy(p + BaseLen, Suffix, sizeof Suffix);
+    memcpy(p + BaseLen, TempSuffix, sizeof TempSuffix);
     return true;
 }
 
-// Chooses the last six characters of TempName for attempt Try from Seed
+// Chooses the last TempFill characters of TempName for attempt Try from Seed
 // (the system's randomness): each attempt takes another name, mixed from
 // both, so that files left by killed runs, or put there by another user of
 // the folder, cost one attempt each.
 void Fill_Temp_Name(unsigned Try, unsigned long long Seed)
 {
-    // splitmix64: every bit of the seed and the attempt reaches the name.
-    unsigned long long v = Seed + (Try + 1ull) * 0x9E3779B97F4A7C15ull;
+    // splitmix64 (its published shifts and multipliers): every bit of the
+    // seed and the attempt reaches the name.
+    unsigned long long v = Seed + (Try + 1ull) * GoldenGamma;
     v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ull;
     v = (v ^ (v >> 27)) * 0x94D049BB133111EBull;
     v ^= v >> 31;
-    char *Fill = TempName + strlen(TempName) - 6;
-    for (int i = 0; i < 6; i++, v /= 36)
-        Fill[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
+    const unsigned Digits = sizeof TempDigits - 1;
+    char *Fill = TempName + strlen(TempName) - TempFill;
+    for (int i = 0; i < TempFill; i++, v /= Digits)
+        Fill[i] = TempDigits[v % Digits];
 }
 
 namespace {

@@ -65,4 +65,8 @@ bool Commit_Output();
 // Open_Output, or before any, there is nothing to do.
 void Abandon_Output();
 
+// The length of the folder part of the file name Name, its last separator
+// included: a slash, and on Windows a backslash or a drive's colon too.
+size_t Folder_Length(const char *Name);
+
 #endif

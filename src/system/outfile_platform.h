@@ -12,7 +12,15 @@
 
 const int MaxPath = 4096; // a name with its links followed, or the new file's
 
-const unsigned MaxTempTries = 1000;
+const unsigned MaxTempTries = 1000; // names tried for the new file, each taken by another
+
+// 2^64 divided by the golden ratio: multiplied in, it spreads nearby numbers
+// (successive attempts, clock readings) over all 64 bits.
+const unsigned long long GoldenGamma = 0x9E3779B97F4A7C15ull;
+
+// Without the system's randomness a seed is the clock and, shifted above the
+// clock's changing bits, the process id.
+const int SeedPidShift = 40;
 
 enum OutModeTyp { OutDirect, OutReplace, OutInPlace };
 

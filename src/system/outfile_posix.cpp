@@ -3,7 +3,7 @@
 // 64-bit file sizes, inode numbers and directory offsets on 32-bit systems
 // too, where stat would otherwise fail on a file system with large ones.
 // Nothing of this file's interface depends on them.
-#if !defined(_WIN32) && !defined(_FILE_OFFSET_BITS)
+#if !defined(_FILE_OFFSET_BITS)
 #define _FILE_OFFSET_BITS 64
 #endif
 #include "outfile_platform.h"
@@ -24,6 +24,22 @@
 #include <ctime>
 
 namespace {
+
+// The links followed before a name is refused with ELOOP: as many as the
+// kernel follows.
+const int MaxLinkHops = 40;
+
+// Permission bits: all of them with the set-user-ID, set-group-ID and
+// sticky bits; the read, write and execute bits alone; the two set-ID bits;
+// a new file's before the umask (as fopen's), and one for its owner alone.
+const mode_t ModeBits = S_ISUID | S_ISGID | S_ISVTX | S_IRWXU | S_IRWXG | S_IRWXO;
+const mode_t AccessBits = S_IRWXU | S_IRWXG | S_IRWXO;
+const mode_t SetIdBits = S_ISUID | S_ISGID;
+const mode_t NewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+const mode_t OwnerOnlyMode = S_IRUSR | S_IWUSR;
+
+// A descriptor number with more digits is no descriptor.
+const long MaxDescriptor = 100000000;
 
 int Existing = -1; // the existing file
 struct stat ExistingStat;
@@ -127,7 +143,7 @@ int Own_Descriptor(const char *Path, const char *Dir)
     Base = Base != nullptr ? Base + 1 : Path;
     long N = 0;
     for (const char *c = Base; *c != '\0'; c++) {
-        if (*c < '0' || *c > '9' || N > 100000000)
+        if (*c < '0' || *c > '9' || N > MaxDescriptor)
             return -1;
         N = N * 10 + (*c - '0');
     }
@@ -163,7 +179,7 @@ bool Follow_Links(const char *Name)
         Walk.Exists = !S_ISLNK(Walk.Found.st_mode);
         if (Walk.Exists)
             return true;
-        if (Hops == 40) {
+        if (Hops == MaxLinkHops) {
             errno = ELOOP;
             return false;
         }
@@ -329,7 +345,8 @@ bool MetadataLost;
 #if defined(__linux__)
 // The names of the extended attributes of a file, and one's value: as large
 // as Linux lets them be.
-char OldNames[65536], NewNames[65536], OldValue[65536], NewValue[65536];
+const size_t MaxXattr = 65536;
+char OldNames[MaxXattr], NewNames[MaxXattr], OldValue[MaxXattr], NewValue[MaxXattr];
 
 // True when the list of names List (Len bytes, each ended by a NUL) holds
 // Name.
@@ -392,7 +409,7 @@ bool Match_Old_File(int fd)
     bool Kept = fstat(fd, &Now) == 0 &&
                 ((Now.st_uid == ExistingStat.st_uid && Now.st_gid == ExistingStat.st_gid) ||
                  fchown(fd, ExistingStat.st_uid, ExistingStat.st_gid) == 0) &&
-                fchmod(fd, ExistingStat.st_mode & 0777) == 0 && Copy_Attributes(fd);
+                fchmod(fd, ExistingStat.st_mode & AccessBits) == 0 && Copy_Attributes(fd);
     MetadataLost = !Kept;
     return Kept;
 }
@@ -416,8 +433,17 @@ unsigned long long Random_Seed()
     clock_gettime(CLOCK_REALTIME, &Now);
     return (static_cast<unsigned long long>(Now.tv_sec) * 1000000000ull +
             static_cast<unsigned long long>(Now.tv_nsec)) ^
-           (static_cast<unsigned long long>(getpid()) << 40);
+           (static_cast<unsigned long long>(getpid()) << SeedPidShift);
 #endif
+}
+
+size_t Folder_Length(const char *Name)
+{
+    size_t n = 0;
+    for (size_t i = 0; Name[i] != '\0'; i++)
+        if (Name[i] == '/')
+            n = i + 1;
+    return n;
 }
 
 // True when Name is the file open as Input, under any name or link.
@@ -512,7 +538,7 @@ bool Make_Temp()
         // For an existing file, no one but the owner until its own
         // permissions are set.
         fd = open(TempName, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
-                  Output.Existed ? 0600 : 0666);
+                  Output.Existed ? OwnerOnlyMode : NewFileMode);
         Err = errno;
         TempMade = fd >= 0;
         Release_Signals(&Saved);
@@ -617,8 +643,8 @@ bool Remove_Temp()
 bool Sync_Stream()
 {
     int fd = fileno(Output.Stream);
-    if (Output.Existed && (ExistingStat.st_mode & 06000) != 0 &&
-        fchmod(fd, ExistingStat.st_mode & 07777) != 0)
+    if (Output.Existed && (ExistingStat.st_mode & SetIdBits) != 0 &&
+        fchmod(fd, ExistingStat.st_mode & ModeBits) != 0)
         return false;
     return fsync(fd) == 0;
 }

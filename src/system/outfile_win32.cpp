@@ -11,6 +11,9 @@
 
 namespace {
 
+const int MaxRenameTries = 40;
+const DWORD RenamePause = 50; // milliseconds
+
 HANDLE Existing = INVALID_HANDLE_VALUE; // the existing file
 BY_HANDLE_FILE_INFORMATION ExistingInfo; // ... and how it is known
 HANDLE TempHandle = INVALID_HANDLE_VALUE; // the new file, until it is a stream
@@ -82,8 +85,17 @@ unsigned long long Random_Seed()
         return Seed;
     LARGE_INTEGER Counter;
     QueryPerformanceCounter(&Counter);
-    return (static_cast<unsigned long long>(Counter.QuadPart) * 0x9E3779B97F4A7C15ull) ^
-           GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 40);
+    return (static_cast<unsigned long long>(Counter.QuadPart) * GoldenGamma) ^
+           GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << SeedPidShift);
+}
+
+size_t Folder_Length(const char *Name)
+{
+    size_t n = 0;
+    for (size_t i = 0; Name[i] != '\0'; i++)
+        if (Name[i] == '/' || Name[i] == '\\' || Name[i] == ':')
+            n = i + 1;
+    return n;
 }
 
 // True when Name is the file open as Input, under any name or link: Windows
@@ -261,19 +273,19 @@ bool Rename_Temp()
         Existing = INVALID_HANDLE_VALUE;
     }
     // A reader (a scene, another run) that has the old file open without
-    // sharing its deletion holds the rename off for a while: a few seconds'
-    // tries.
+    // sharing its deletion holds the rename off for a while: MaxRenameTries
+    // tries RenamePause milliseconds apart, two seconds in all.
     for (int Try = 0;; Try++) {
         if (MoveFileExA(TempName, Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             TempMade = 0;
             return true;
         }
         DWORD Err = GetLastError();
-        if (Try == 40 || (Err != ERROR_ACCESS_DENIED && Err != ERROR_SHARING_VIOLATION)) {
+        if (Try == MaxRenameTries || (Err != ERROR_ACCESS_DENIED && Err != ERROR_SHARING_VIOLATION)) {
             errno = Errno_Of(Err);
             return false;
         }
-        Sleep(50);
+        Sleep(RenamePause);
     }
 }
 
