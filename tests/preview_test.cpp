@@ -94,6 +94,9 @@ protected:
     }
 };
 
+// The first line of a file while it is written in place.
+#define InPlaceMark "#error \"tragora: being written, or cut off while written\""
+
 const char Scene[] = "// tragora-preview 1.2: old.txt, 3 frames; render it with: povray ...\n";
 
 // For every example and fixture that tragora reads, the scene holds the
@@ -295,6 +298,14 @@ TEST_F(PreviewTest, WhichFilesItReplaces)
         {true, "", "", "scene"},
         {true, Scene, "", "scene"},
         {true, "// tragora-preview ", "", "scene"}, // the mark alone
+        // Written in place and cut off before the first line, which comes
+        // last: the mark of such a write, padded, then the scene's second
+        // line, whole or cut short; but not an include file so cut off.
+        {true, InPlaceMark "                    \n// The whole path of in.txt in one picture:\n//",
+         "", "scene"},
+        {true, InPlaceMark "       \n// The wh", "", "scene"},
+        {true, InPlaceMark "  \n// Echoing 2 Control Points\n", Refused,
+         InPlaceMark "  \n// Echoing 2 Control Points\n"},
         {true, "notes I wrote\n", Refused, "notes I wrote\n"},
         {true, "// tragora-preview", Refused, "// tragora-preview"},
         {true, "// Tragora 1.2 - now using HERMITE_VEC\n", Refused,

@@ -12,6 +12,7 @@
 
 #include "../output/writer.h"
 #include "../path/hermite.h"
+#include "../system/outfile.h"
 #include "scene_body.h"
 
 namespace {
@@ -222,7 +223,21 @@ void Put_Data()
 bool Is_Preview_Scene(const char *Start, size_t Len)
 {
     size_t MarkLen = sizeof SceneMark - 1;
-    return Len >= MarkLen && memcmp(Start, SceneMark, MarkLen) == 0;
+    if (Len >= MarkLen && memcmp(Start, SceneMark, MarkLen) == 0)
+        return true;
+    // A scene written in place begins with the mark of such a write, padded
+    // with blanks, until its first line is written last; cut off before that,
+    // it is known by its second line, which may be cut short too.
+    size_t At = sizeof InPlaceMark - 1;
+    if (Len < At || memcmp(Start, InPlaceMark, At) != 0)
+        return false;
+    while (At < Len && Start[At] == ' ')
+        At++;
+    if (At < Len && Start[At] == '\r')
+        At++;
+    const char Second[] = "\n// The whole path of ";
+    size_t n = Len - At < sizeof Second - 1 ? Len - At : sizeof Second - 1;
+    return memcmp(Start + At, Second, n) == 0;
 }
 
 void Write_Scene(const char *InputName, const char *SceneName)
