@@ -1219,7 +1219,10 @@ TEST_F(CliTest, LinksInStickyFoldersAreFollowedAsTheKernelWould)
     // With the protection off the kernel follows another user's link, and so
     // does the run.
     ASSERT_TRUE(Protection.Set("0"));
-    Outcome r = Tragora("path.txt shared/theirs-new.inc");
+    Outcome r = Tragora("bad.txt shared/theirs-dangling.inc"); // followed: no new name on failure
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_FALSE(Exists(At("private/d.inc")));
+    r = Tragora("path.txt shared/theirs-new.inc");
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(Slurp(At("private/a.inc")), Include);
 }
