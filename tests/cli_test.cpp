@@ -430,8 +430,26 @@ const char OlderInclude[] =
     "// 1.000000 0.000000 0.000000   0.000000 0.000000 0.000000   9\n"
     "\n#switch(HERMITE_FRAME)\n    #case (0)\n        #declare HERMITE_VEC = <0.0000";
 
-// Control-point files that are refused: status 0, one line on stderr, an
-// emptied include file and the control points untouched.
+// What a failed run leaves in place of an include file: the header and an
+// #error line that stops the render with the run's message (stderr's line).
+std::string Failed_Include(std::string Message)
+{
+    if (!Message.empty() && Message.back() == '\n')
+        Message.pop_back();
+    std::string Escaped;
+    for (char c : "tragora: " + Message) {
+        if (c == '"' || c == '\\')
+            Escaped += '\\';
+        Escaped += c;
+    }
+    return "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)\n"
+           "#error \"" +
+           Escaped + "\"\n";
+}
+
+// Control-point files that are refused: status 0, one line on stderr, the
+// include file replaced by one that stops the render with that line, and the
+// control points untouched.
 TEST_F(CliTest, BadInputsAreRefused)
 {
     // One input for each stage that refuses: the reader's and the
@@ -455,7 +473,7 @@ TEST_F(CliTest, BadInputsAreRefused)
         EXPECT_EQ(r.Out, "");
         EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
         EXPECT_TRUE(Exists(At("path.inc")));
-        EXPECT_EQ(Slurp(At("path.inc")), "");
+        EXPECT_EQ(Slurp(At("path.inc")), Failed_Include(c.Message));
         EXPECT_EQ(Slurp(At("path.txt")), c.Text);
         EXPECT_EQ(Listing(), "path.inc path.txt");
     }
@@ -463,7 +481,9 @@ TEST_F(CliTest, BadInputsAreRefused)
 
 // What a run leaves in the file named for the include file: a new name, an
 // empty file or an include file of this tool is replaced by a complete run;
-// a failed run leaves a new name uncreated and an include file empty.  Any
+// a failed run leaves a new name uncreated, an empty file empty and an
+// include file replaced by one that stops the render with its message
+// (which the next run replaces in turn).  Any
 // other file is refused before anything is read or written (a second
 // control-point file or a scene typed as the output, "tragora *.txt"); a
 // control-point file is named as one.
@@ -510,8 +530,9 @@ TEST_F(CliTest, WhatMayBeWrittenOver)
         {"good", std::string("\0\0\0", 3), "="},
         {"bad", "-", "-"},
         {"bad", "", ""},
-        {"bad", OlderInclude, ""},
-        {"bad", Include, ""},
+        {"bad", OlderInclude, "failed"},
+        {"bad", Include, "failed"},
+        {"bad", Failed_Include("Reading Input: no control points"), "failed"},
         {"bad", "notes I wrote\n", "="},
         {"bad", "// Tragora notes\n", "="},
     };
@@ -548,7 +569,9 @@ TEST_F(CliTest, WhatMayBeWrittenOver)
         } else {
             EXPECT_EQ(r.Status, Good ? 1 : 0);
             EXPECT_EQ(r.Err.empty(), Good) << r.Err;
-            EXPECT_EQ(Slurp(At("out.inc")), After == "include" ? Include : After);
+            EXPECT_EQ(Slurp(At("out.inc")), After == "include"  ? Include
+                                            : After == "failed" ? Failed_Include(r.Err)
+                                                                : After);
         }
         EXPECT_EQ(Listing(), Exists(At("out.inc")) ? "in.txt out.inc" : "in.txt");
     }
@@ -578,9 +601,11 @@ TEST_F(CliTest, WhatMayBeWrittenOver)
     EXPECT_EQ(Slurp(At("empty.inc")), Include);
 }
 
-// A write that fails part-way, here at a file size limit, leaves the include
-// file empty, not the first frames of the path, and a new name uncreated:
-// the limit's signal does not end the run, which cleans up and says so.
+// A write that fails part-way, here at a file size limit, leaves the failed
+// run's include in place of the include file, not the first frames of the
+// path, and a new name uncreated: the limit's signal does not end the run,
+// which cleans up and says so.  Where not even that can be written (a limit
+// of 0), the include file is left empty.
 TEST_F(CliTest, WriteFailurePartWayEmptiesTheInclude)
 {
     Spit(At("path.txt"), Fixture("limits_1000.txt"));
@@ -591,11 +616,16 @@ TEST_F(CliTest, WriteFailurePartWayEmptiesTheInclude)
         Outcome r = Tragora("path.txt path.inc", "", Limit);
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(r.Err, "Writing Output: File too large\n");
-        EXPECT_EQ(Slurp(At("path.inc")), "");
+        EXPECT_EQ(Slurp(At("path.inc")), Failed_Include(r.Err));
         r = Tragora("path.txt new.inc", "", Limit);
         EXPECT_EQ(r.Err, "Writing Output: File too large\n");
         EXPECT_EQ(Listing(), "path.inc path.txt");
     }
+    Spit(At("path.inc"), OlderInclude);
+    Outcome r = Tragora("path.txt path.inc", "", "ulimit -f 0; "); // stderr gets no line either
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(Slurp(At("path.inc")), "");
+    EXPECT_EQ(Listing(), "path.inc path.txt");
 }
 
 // A full file system: a tmpfs of 16 KB, mounted where the test may (as root).
@@ -609,13 +639,21 @@ TEST_F(CliTest, FullFileSystem)
     Outcome r = Tragora("path.txt small/path.inc");
     Outcome New = Tragora("path.txt small/new.inc");
     std::string Left = Listing("small");
+    std::string Failed = Slurp(At("small/path.inc"));
+    // Full to the last block: not even the failed run's include fits.
+    Spit(At("bad.txt"), "0 0 0 a\n");
+    Spit(At("small/path.inc"), OlderInclude);
+    Spit(At("small/fill"), std::string(64 * 1024, 'x')); // cut off where the room ends
+    Outcome Bad = Tragora("bad.txt small/path.inc");
     std::string Emptied = Slurp(At("small/path.inc"));
     ASSERT_EQ(umount(At("small").c_str()), 0);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "Writing Output: No space left on device\n");
-    EXPECT_EQ(Emptied, "");
+    EXPECT_EQ(Failed, Failed_Include(r.Err));
     EXPECT_EQ(New.Err, "Writing Output: No space left on device\n");
     EXPECT_EQ(Left, "path.inc");
+    EXPECT_EQ(Bad.Err.rfind("Reading Input: ", 0), 0u) << Bad.Err;
+    EXPECT_EQ(Emptied, "");
 }
 
 // The last close of the new file, or putting its contents on the disk,
@@ -662,7 +700,8 @@ TEST_F(CliTest, ClosedStandardStreams)
     EXPECT_FALSE(Exists(At("out.inc")));
     Spit(At("out.inc"), OlderInclude);
     EXPECT_EQ(Tragora("bad.txt out.inc", "", "", "<&- 2>&-").Status, 0);
-    EXPECT_EQ(Slurp(At("out.inc")), "");
+    std::string Failed = Slurp(At("out.inc"));
+    EXPECT_EQ(Failed.find("\n#error \"tragora: Reading Input: "), Failed.find('\n')) << Failed;
     Spit(At("good.txt"), Fixture("two_points.txt"));
     EXPECT_EQ(Tragora("good.txt out.inc", "", "", "<&- >&- 2>&-").Status, 1);
     EXPECT_EQ(Slurp(At("out.inc")), Fixture("two_points.inc"));
@@ -856,7 +895,8 @@ TEST_F(CliTest, NamesGivenTheWrongWayRound)
 // The name is swapped while the run waits on its input: for a link to
 // another file, for another file, for another run's include file.  The run
 // never touches what the name now leads to unless it is an include file; a
-// failed run empties the file it opened, a complete one lets go of it.
+// failed run leaves its include in the file it opened, a complete one lets
+// go of it.
 TEST_F(CliTest, NameSwappedDuringTheRun)
 {
     ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
@@ -912,8 +952,9 @@ TEST_F(CliTest, NameSwappedDuringTheRun)
             EXPECT_EQ(Slurp(At("out.inc")),
                       std::string(c.After) == "new" ? Fixture("two_points.inc") : Swapped);
         }
-        ASSERT_EQ(fstat(Opened, &st), 0);
-        EXPECT_EQ(st.st_size, c.Status == 1 ? sizeof OlderInclude - 1 : 0);
+        std::string Held(1000, '\0');
+        Held.resize(std::max<ssize_t>(0, pread(Opened, &Held[0], Held.size(), 0)));
+        EXPECT_EQ(Held, c.Status == 1 ? OlderInclude : Failed_Include(c.Err));
         close(Opened);
         EXPECT_EQ(Listing(), "in.fifo notes.txt out.inc");
         unlink(At("out.inc").c_str());
@@ -1036,7 +1077,7 @@ TEST_F(CliTest, ModesOwnersAndLinksAreKept)
 
 // Where the folder refuses a new file but the include file may be written
 // (or is another user's, whose owner a new file could not keep), it is
-// written in place; a failed run still empties it.
+// written in place; a failed run leaves its include there too.
 TEST_F(CliTest, InPlaceWhereTheFolderRefusesNewFiles)
 {
     std::string As = Unprivileged();
@@ -1064,7 +1105,7 @@ TEST_F(CliTest, InPlaceWhereTheFolderRefusesNewFiles)
         EXPECT_EQ(Slurp(At(Name)), Fixture("two_points.inc"));
         r = Tragora(std::string("bad.txt ") + Name, "", As);
         EXPECT_EQ(r.Status, 0);
-        EXPECT_EQ(Slurp(At(Name)), "");
+        EXPECT_EQ(Slurp(At(Name)), Failed_Include(r.Err));
         struct stat st;
         ASSERT_EQ(stat(At(Name).c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, geteuid());

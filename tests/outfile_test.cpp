@@ -37,7 +37,7 @@ protected:
         EXPECT_GE(fputs(Text, Out), 0);
         if (Commit && Commit_Output())
             return true;
-        Abandon_Output();
+        Abandon_Output(nullptr);
         return false;
     }
 };
@@ -83,7 +83,7 @@ TEST_F(OutFileTest, AbandonAfterARefusalLeavesTheFileAlone)
     FailText[0] = '\0';
     ASSERT_FALSE(Open_Output(Mine.c_str(), Is_Scene, Not_A_Scene, nullptr));
     std::string Refusal = FailText;
-    Abandon_Output();
+    Abandon_Output(nullptr);
     EXPECT_EQ(std::string(FailText), Refusal);
     EXPECT_EQ(Slurp_Text(At("mine.pov")), "camera { }\n");
     EXPECT_EQ(Listing(), "mine.pov");

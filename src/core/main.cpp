@@ -45,7 +45,7 @@ const char *Foreign_File(const char *Start, size_t Len)
 }
 
 const ProgramRecTyp Tragora = {Usage, "tragora " TRAGORA_VERSION "\n", Is_Include, Foreign_File,
-                               "tragora"};
+                               "tragora", Write_Failed_Include};
 
 } // namespace
 

@@ -226,7 +226,7 @@ int End_Run()
 {
     if (FailText[0] == '\0' && Commit_Output())
         return Console_Finish(1, OutputFileName);
-    Abandon_Output();
+    Abandon_Output(Run.Program->Write_Failed);
     fprintf(stderr, "%s\n", FailText);
     return Console_Finish(0, OutputFileName);
 }

@@ -27,6 +27,8 @@ struct ProgramRecTyp {
     OwnFileTest Is_Ours; // which existing file the output may replace
     ForeignText Foreign; // ... and the words for refusing any other
     const char *Name;    // its name, for the refusals of its command line
+    FailedRunWriter Write_Failed; // what a failed run leaves in place of such a
+                                  // file; null: an empty file
 };
 
 // The state of the run.

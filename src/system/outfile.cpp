@@ -10,8 +10,11 @@
 //               its name has come to mean meanwhile.
 //   OutInPlace  a regular file whose directory refuses a new file, or whose
 //               owner, group or other names (hard links) a new file could not
-//               keep: emptied and written through the descriptor opened at
-//               the start.
+//               keep: the new contents go to a file of no name elsewhere
+//               (the scratch file) and are copied over the file, through
+//               the descriptor opened at the start, when complete.  The
+//               copy behind a rename that cannot replace the name (a bind
+//               mount) is the same.
 //   OutDirect   anything else (a pipe, a device, /dev/stdout): opened once
 //               for writing and written as a stream.
 #include "outfile_platform.h"
@@ -146,6 +149,141 @@ void Fill_Temp_Name(unsigned Try, unsigned long long Seed)
 
 namespace {
 
+FileStampRecTyp StartStamp; // the existing file as it was found
+char Chunk[1 << 16];        // a piece of a file being read or copied
+char Head[4096];            // the first line of a file copied in place
+
+// Carries a 64-bit fingerprint (FNV-1a over 8-byte words) over n bytes.
+uint64_t Fingerprint(uint64_t h, const char *Text, size_t n)
+{
+    const uint64_t Prime = 1099511628211u;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t Word;
+        memcpy(&Word, Text + i, 8);
+        h = (h ^ Word) * Prime;
+    }
+    for (; i < n; i++)
+        h = (h ^ static_cast<unsigned char>(Text[i])) * Prime;
+    return h;
+}
+const uint64_t FingerprintStart = 14695981039346656037u;
+
+// The fingerprint of the existing file's whole contents; false with errno
+// set when it cannot be read.
+bool Fingerprint_Existing(uint64_t *Hash)
+{
+    uint64_t h = FingerprintStart;
+    for (uint64_t At = 0;;) {
+        long n = Read_Existing_At(Chunk, sizeof Chunk, At);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        h = Fingerprint(h, Chunk, static_cast<size_t>(n));
+        At += static_cast<uint64_t>(n);
+    }
+    *Hash = h;
+    return true;
+}
+
+// Records what the existing file is when the run begins; Probe holds its
+// first Read bytes (-1: none read).
+bool Stamp_Start(long Read)
+{
+    if (!Stamp_Existing(&StartStamp))
+        return false;
+    if (Read >= 0 && static_cast<uint64_t>(Read) == StartStamp.Size) {
+        StartStamp.Contents = Fingerprint(FingerprintStart, Probe, static_cast<size_t>(Read));
+        return true;
+    }
+    return !Output.Readable || Fingerprint_Existing(&StartStamp.Contents);
+}
+
+// True when the existing file is still what it was when the run began: its
+// size, times and contents (only the stamp of a file that cannot be read).
+bool Held_Unchanged()
+{
+    FileStampRecTyp Now;
+    if (!Stamp_Existing(&Now) || Now.Size != StartStamp.Size || Now.Mtime != StartStamp.Mtime ||
+        Now.MtimeNs != StartStamp.MtimeNs || Now.Ctime != StartStamp.Ctime ||
+        Now.CtimeNs != StartStamp.CtimeNs)
+        return false;
+    uint64_t h;
+    return !Output.Readable || (Fingerprint_Existing(&h) && h == StartStamp.Contents);
+}
+
+// True when the existing file may still be written over: it is as it was,
+// or it is now empty or the program's own (another run's, just written), or
+// this run has begun writing it.
+bool Held_Still_Ours()
+{
+    if (Output.Touched || Held_Unchanged())
+        return true;
+    FileStampRecTyp Now;
+    if (!Output.Readable || !Stamp_Existing(&Now))
+        return false;
+    long n = Now.Size == 0 ? 0 : Read_Start();
+    return n == 0 ? Now.Size == 0 : n > 0 && Output.OursTest(Probe, static_cast<size_t>(n));
+}
+
+// True when the new file may replace what the output's name leads to now.
+bool Replaceable()
+{
+    if (Output.Existed && Name_Is_Existing())
+        return Held_Still_Ours();
+    return Still_Replaceable();
+}
+
+// Takes the existing file's lock, waiting OutLockWait seconds at most for
+// another run to let go of it.  A system or file system without locks lets
+// the run go on without one.
+bool Lock_Held()
+{
+    for (int Try = 0;; Try++) {
+        if (Try_Lock_Existing() || (errno != EWOULDBLOCK && errno != EAGAIN))
+            return true;
+        if (Try == OutLockWait * 20)
+            return false;
+        Pause_Briefly();
+    }
+}
+
+// Saves the first line of Text (n bytes) into Head and puts InPlaceMark in
+// its place, padded with blanks to its length; gives that length, or 0 when
+// the line is too short for the mark or too long to save.
+size_t Mark_First_Line(char *Text, size_t n)
+{
+    const char *End = static_cast<const char *>(memchr(Text, '\n', n < sizeof Head ? n : sizeof Head));
+    if (End == nullptr)
+        return 0;
+    size_t Len = static_cast<size_t>(End - Text) + 1;
+    size_t Eol = Len >= 2 && Text[Len - 2] == '\r' ? 2 : 1;
+    size_t MarkLen = sizeof InPlaceMark - 1;
+    if (Len < MarkLen + Eol)
+        return 0;
+    memcpy(Head, Text, Len);
+    memcpy(Text, InPlaceMark, MarkLen);
+    memset(Text + MarkLen, ' ', Len - Eol - MarkLen);
+    return Len;
+}
+
+// Sets the failure of a lock that another program holds too long.
+void Fail_Locked()
+{
+    Set_Failure("Writing Output: another program holds a lock on %s; gave up after %d seconds",
+                Output.ShownName, OutLockWait);
+    Output.LeaveAlone = true;
+}
+
+// Sets the failure of a file that someone else changed during the run.
+void Fail_Changed()
+{
+    Set_Failure("Replacing Output: %s was changed during the run and %s; it is left as it is",
+                Output.ShownName, Output.Foreign(nullptr, 0));
+    Output.LeaveAlone = true;
+}
+
 // Opens a pipe, device or other file that is not replaced but written as it
 // is, once.
 bool Open_Direct(const char *Name)
@@ -174,11 +312,12 @@ bool Fail_Open(int Err)
 }
 
 // Decides how an existing regular file is written, after checking that it
-// may be written over at all.
+// may be written over at all, and notes what it is.
 bool Open_Existing(OwnFileTest Is_Ours, ForeignText Foreign)
 {
+    long n = -1;
     if (!Output.WasEmpty) {
-        long n = Output.Readable ? Read_Start() : -1;
+        n = Output.Readable ? Read_Start() : -1;
         if (n < 0)
             return Fail_Open(Output.Readable ? errno : EACCES);
         if (!Is_Ours(Probe, static_cast<size_t>(n))) {
@@ -188,18 +327,131 @@ bool Open_Existing(OwnFileTest Is_Ours, ForeignText Foreign)
             return false;
         }
     }
+    if (!Stamp_Start(n))
+        return Fail_Open(errno);
     Output.Mode = OutReplace;
     if (!Output.Linked && Make_Temp())
         return true;
     if (!Output.Linked && !Must_Write_In_Place(errno))
         return Fail_Open(errno);
     Output.Mode = OutInPlace; // the directory, the metadata or the other names call for it
-    return Stream_In_Place() || Fail_Open(errno);
+    return Make_Scratch() || Fail_Open(errno);
+}
+
+// The end of a commit that copies the new contents in place (from the new
+// file when FromTemp, else from the scratch file), under the lock taken.
+bool Commit_In_Place(bool FromTemp)
+{
+    if (Held_Elsewhere()) { // a scene being read is never rewritten under it
+        if (FromTemp)
+            Remove_Temp();
+        Unlock_Existing();
+        LeftHeld = true;
+        Set_Failure("Writing Output: another program holds %s open; it is left as it is",
+                    Output.ShownName);
+        return false;
+    }
+    bool Ok = Put_In_Place(FromTemp);
+    int Err = errno;
+    if (FromTemp)
+        Remove_Temp();
+    Unlock_Existing();
+    if (!Ok) {
+        Set_Failure("Writing Output: %s", strerror(Err));
+        return false;
+    }
+    // Written in place, the file is the output, and closing it is the last
+    // check of its writes.
+    if (!Close_Existing()) {
+        Set_Failure("Closing Output: %s", strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// Writes what Write_Failed writes for Message in place of the existing
+// file, as a complete run would put its file there; false when it cannot.
+bool Write_Failed_File(FailedRunWriter Write_Failed, const char *Message)
+{
+    bool ViaRename = Output.Mode == OutReplace && !Output.CopyInPlace && Name_Is_Existing();
+    if (ViaRename ? !Make_Temp() : !Make_Scratch())
+        return false;
+    Write_Failed(Output.Stream, Message);
+    bool Ok = fflush(Output.Stream) == 0 && ferror(Output.Stream) == 0;
+    if (ViaRename) {
+        Ok = Ok && Sync_Stream();
+        Ok = fclose(Output.Stream) == 0 && Ok;
+        Output.Stream = nullptr;
+        if (Ok && !Rename_Temp())
+            Ok = (errno == EBUSY || errno == EXDEV) && Reopen_Existing() && Put_In_Place(true);
+        Remove_Temp();
+        return Ok;
+    }
+    Ok = Ok && Put_In_Place(false);
+    fclose(Output.Stream); // the scratch file, only read back
+    Output.Stream = nullptr;
+    return Ok;
+}
+
+// Leaves in the existing file what a failed run leaves: Write_Failed's
+// file, or an empty one; nothing when the file was changed by someone else
+// meanwhile.
+void Leave_Failed(FailedRunWriter Write_Failed, const char *Message)
+{
+    if (Output.LeaveAlone || LeftHeld || !Reopen_Existing())
+        return; // the commit said why; or the name leads elsewhere now
+    if (Held_Elsewhere()) { // a scene being read is never rewritten under it
+        Add_Failure("; another program holds %s open; it is left as it is", Output.ShownName);
+        return;
+    }
+    if (!Lock_Held()) {
+        Add_Failure("; %s is left as it is: another program holds a lock on it", Output.ShownName);
+        return;
+    }
+    if (!Held_Still_Ours()) {
+        Add_Failure("; %s was changed during the run and %s; it is left as it is",
+                    Output.ShownName, Output.Foreign(nullptr, 0));
+        return;
+    }
+    if (!Output.WasEmpty && Write_Failed != nullptr && Write_Failed_File(Write_Failed, Message))
+        return;
+    if (!Empty_Existing())
+        Add_Failure("; %s was not emptied: %s", Output.ShownName, strerror(errno));
 }
 
 } // namespace
 
+bool Put_In_Place(bool FromTemp)
+{
+    if (!Open_Source(FromTemp))
+        return false;
+    Hold_All_Signals();
+    Output.Touched = true;
+    bool Ok = Empty_Existing();
+    size_t HeadLen = 0;
+    for (uint64_t At = 0; Ok;) {
+        long n = Read_Source_At(Chunk, sizeof Chunk, At);
+        if (n <= 0) {
+            Ok = n == 0;
+            break;
+        }
+        if (At == 0)
+            HeadLen = Mark_First_Line(Chunk, static_cast<size_t>(n));
+        Ok = Write_Existing_At(Chunk, static_cast<size_t>(n), At);
+        At += static_cast<uint64_t>(n);
+    }
+    // The rest is on the disk before the first line goes over the mark.
+    Ok = Ok && Sync_Existing();
+    Ok = Ok && (HeadLen == 0 || (Write_Existing_At(Head, HeadLen, 0) && Sync_Existing()));
+    int Err = errno;
+    Release_All_Signals();
+    Close_Source();
+    errno = Err;
+    return Ok;
+}
+
 bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FILE *Input)
+
 {
     Ignore_Size_Limit();
     Output = OutputRecTyp();
@@ -223,22 +475,7 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FIL
     return Fail_Open(errno);
 }
 
-FILE *Start_Writing()
-{
-    if (Output.Mode == OutInPlace && !Output.WasEmpty) {
-        if (Held_Elsewhere()) {
-            LeftHeld = true;
-            Set_Failure("Writing Output: another program holds %s open; it is left as it is",
-                        Output.ShownName);
-            return nullptr;
-        }
-        if (!Empty_Existing()) {
-            Set_Failure("Writing Output: %s", strerror(errno));
-            return nullptr;
-        }
-    }
-    return Output.Stream;
-}
+FILE *Start_Writing() { return Output.Stream; }
 
 bool Commit_Output()
 {
@@ -246,20 +483,52 @@ bool Commit_Output()
         Set_Failure("Writing Output: %s", strerror(errno));
         return false;
     }
+    if (Output.Mode == OutInPlace) { // the scratch file is read back, then closed
+        if (!Lock_Held()) {
+            Fail_Locked();
+            return false;
+        }
+        if (!Held_Still_Ours()) {
+            Unlock_Existing();
+            Fail_Changed();
+            return false;
+        }
+        bool Ok = Commit_In_Place(false);
+        fclose(Output.Stream);
+        Output.Stream = nullptr;
+        return Ok;
+    }
     int Closed = fclose(Output.Stream);
     Output.Stream = nullptr;
     if (Closed != 0) {
         Set_Failure("Closing Output: %s", strerror(errno));
         return false;
     }
-    if (Output.Mode == OutReplace && !Still_Replaceable()) {
-        Set_Failure("Replacing Output: %s was changed during the run and %s; it is left as it "
-                    "is",
-                    Output.ShownName, Output.Foreign(nullptr, 0));
+    if (Output.Mode == OutDirect)
+        return true;
+    if (Output.Existed && !Lock_Held()) {
+        Fail_Locked();
         return false;
     }
-    if (Output.Mode == OutReplace && !Rename_Temp()) {
+    if (!Replaceable()) {
+        // The old file itself is still the run's to leave a failed run's
+        // result in, unless it is what changed.
+        bool HeldChanged = Output.Existed && Name_Is_Existing();
+        Unlock_Existing();
+        Fail_Changed();
+        Output.LeaveAlone = HeldChanged;
+        return false;
+    }
+    if (Output.Existed && Output.CopyInPlace && Name_Is_Existing())
+        return Commit_In_Place(true);
+    if (!Rename_Temp()) {
+        // A name that cannot be renamed over (a bind-mounted file, EBUSY;
+        // another file system's, EXDEV) is written in place.
         int Err = errno;
+        if (Output.Existed && (Err == EBUSY || Err == EXDEV) && Reopen_Existing() &&
+            Name_Is_Existing())
+            return Commit_In_Place(true);
+        Unlock_Existing();
         LeftHeld = Output.Existed && Held_Elsewhere();
         if (LeftHeld)
             Set_Failure("Replacing Output: another program holds %s open; it is left as it is",
@@ -268,32 +537,24 @@ bool Commit_Output()
             Set_Failure("Replacing Output: %s", strerror(Err));
         return false;
     }
-    // The old file, replaced, is only let go of; written in place, it is the
-    // output, and closing it is the last check of its writes.
-    bool ClosedExisting = Close_Existing();
-    if (!ClosedExisting && Output.Mode == OutInPlace) {
-        Set_Failure("Closing Output: %s", strerror(errno));
-        return false;
-    }
+    Unlock_Existing();
+    Close_Existing(); // the old file, replaced, is only let go of
     return true;
 }
 
-void Abandon_Output()
+void Abandon_Output(FailedRunWriter Write_Failed)
 {
+    char Message[MaxFail];
+    memcpy(Message, FailText, sizeof Message);
     if (Output.Stream != nullptr)
         fclose(Output.Stream); // what it holds is thrown away: its result tells nothing
     Output.Stream = nullptr;
     if (!Remove_Temp())
         Add_Failure("; %s was not removed: %s", Escape_Name(ShownTemp, sizeof ShownTemp, TempName),
                     strerror(errno));
-    // A file that another program holds (a scene being read) is never
-    // emptied under it.
-    if (Output.Existed && (Output.Mode == OutInPlace || !Output.WasEmpty) && !LeftHeld) {
-        if (Held_Elsewhere())
-            Add_Failure("; another program holds %s open; it is left as it is", Output.ShownName);
-        else if (!Empty_Existing())
-            Add_Failure("; %s was not emptied: %s", Output.ShownName, strerror(errno));
-    }
+    if (Output.Existed && (!Output.WasEmpty || Output.Touched))
+        Leave_Failed(Write_Failed, Message);
+    Unlock_Existing();
     if (!Close_Existing())
         Add_Failure("; closing %s: %s", Output.ShownName, strerror(errno));
 }

@@ -4,7 +4,13 @@
 //
 // A regular file is written as a new file in its directory and renamed over
 // the old one when it is complete, so that a reader sees the whole old file
-// or the whole new one.  An existing file is written over only when it is
+// or the whole new one.  Where no new file can take its place (a folder that
+// refuses new files, hard links, an owner a new file cannot keep, a name
+// that cannot be renamed over: a bind mount), the complete new contents are
+// copied into the file itself, under a lock so that runs on one file take
+// turns, with the first line written last (InPlaceMark below).  Just before
+// the file is replaced, or a failed run's result is left in it, it is
+// checked to be still what it was when the run began (or the program's own).  An existing file is written over only when it is
 // empty or the program's own (as a test given its first bytes decides); any
 // other is refused before anything is written.  Outputs that are not regular
 // files (pipes, devices, /dev/stdout) are written directly.
@@ -13,7 +19,7 @@
 //                               any failure on the way -> Abandon_Output
 //
 // Failures are recorded with Set_Failure as "Opening Output: ...",
-// "Writing Output: ..." or "Closing Output: ...".
+// "Writing Output: ...", "Closing Output: ..." or "Replacing Output: ...".
 #ifndef TRAGORA_OUTFILE_H
 #define TRAGORA_OUTFILE_H
 
@@ -50,20 +56,31 @@ typedef const char *(*ForeignText)(const char *Start, size_t Len);
 // open or made.
 bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FILE *Input);
 
-// The stream to write the output to, once the program has it ready (a file
-// written in place is emptied now); null with the failure recorded.
+// The stream to write the output to, once the program has it ready; null
+// with the failure recorded.
 FILE *Start_Writing();
 
 // Flushes and closes the stream and puts the new file in place of the old;
 // false with the failure recorded (Abandon_Output must then follow).
 bool Commit_Output();
 
-// After any failure of a run: closes the stream and removes the new file,
-// and empties an existing file of the program (so that nothing goes on
-// using stale contents).  A new name is not left behind.  A failure to
-// clean up is added to the failure text.  After a refused or failed
-// Open_Output, or before any, there is nothing to do.
-void Abandon_Output();
+// Writes to Out the short file that a failed run leaves in place of an
+// existing file of the program's, which stops whatever reads it with
+// Message (the run's failure): Write_Failed_Include for an include file.
+typedef void (*FailedRunWriter)(FILE *Out, const char *Message);
+
+// How long a run waits for another's lock on the output, in seconds.
+const int OutLockWait = 5;
+
+// After any failure of a run: closes the stream and removes the new file.
+// An existing file of the program's, unless it was empty, is replaced (as a
+// complete run replaces it) by what Write_Failed writes for FailText, so
+// that nothing goes on using stale contents; it is emptied when Write_Failed
+// is null or its file cannot be written.  A new name is not left behind; a
+// file changed by someone else during the run is left as it is.  What
+// befalls the cleanup is added to the failure text.  After a refused or
+// failed Open_Output, or before any, there is nothing to do.
+void Abandon_Output(FailedRunWriter Write_Failed);
 
 // The length of the folder part of the file name Name, its last separator
 // included: a slash, and on Windows a backslash or a drive's colon too.

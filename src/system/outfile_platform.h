@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "outfile.h"
@@ -39,6 +40,11 @@ struct OutputRecTyp {
     bool WasEmpty = false; // ... and was empty
     bool Readable = false; // ... and can be read
     bool Linked = false;   // ... and has other names (hard links)
+    bool Touched = false;  // ... and the run has begun to write it in place
+    bool CopyInPlace = false; // the new file cannot take the old one's place:
+                              // at the commit its contents are copied in place
+    bool LeaveAlone = false;  // the existing file was found changed by another
+                              // program, or locked: a failed run leaves it
     FILE *Stream = nullptr; // what the program writes to
     OwnFileTest OursTest = nullptr; // what may be written over
     ForeignText Foreign = nullptr;  // ... and the words for any other
@@ -51,6 +57,15 @@ extern char Target[MaxPath];  // the file replaced: the output name, its links f
 extern char TempName[MaxPath]; // the new file while it is written
 extern volatile sig_atomic_t TempMade; // TempName exists and is the run's to remove
 extern char Probe[OutProbeSize]; // the start of an existing file
+
+// What a file is known by between two looks at it: its size, its
+// modification and change times (to the nanosecond where the system keeps
+// them), and a fingerprint of its contents.
+struct FileStampRecTyp {
+    uint64_t Size = 0;
+    int64_t Mtime = 0, MtimeNs = 0, Ctime = 0, CtimeNs = 0;
+    uint64_t Contents = 0;
+};
 
 // Portable helpers of the new file's name (outfile.cpp): its template, and
 // the six characters of attempt Try, chosen from Seed.
@@ -76,9 +91,6 @@ long Read_Start();
 
 // Creates the new file beside Target as Stream; errno set when it cannot.
 bool Make_Temp();
-
-// Makes Stream write the existing file itself, on a descriptor of its own.
-bool Stream_In_Place();
 
 // Empties the existing file through the descriptor opened at the start.
 bool Empty_Existing();
@@ -113,5 +125,59 @@ bool Must_Write_In_Place(int Err);
 
 // Keeps a size limit from ending the run, so that a write fails instead.
 void Ignore_Size_Limit();
+
+// The existing file's size and times into *Stamp (not its contents); errno
+// set when they cannot be had.
+bool Stamp_Existing(FileStampRecTyp *Stamp);
+
+// Reads up to Size bytes of the existing file at Offset: the count, 0 at
+// its end, -1 with errno set.
+long Read_Existing_At(char *Buf, size_t Size, uint64_t Offset);
+
+// Writes Size bytes to the existing file at Offset; errno set when it fails.
+bool Write_Existing_At(const char *Buf, size_t Size, uint64_t Offset);
+
+// Puts the existing file's contents on the disk.
+bool Sync_Existing();
+
+// Opens Target again when the existing file's descriptor was closed (by a
+// failed commit) and the name still leads to that file; false otherwise.
+bool Reopen_Existing();
+
+// True when Target leads to the existing file, the one held open.
+bool Name_Is_Existing();
+
+// Takes the lock on the existing file, or finds it taken by another
+// (false with errno EWOULDBLOCK) or unavailable (false, errno set); the
+// lock goes with Unlock_Existing or the file's close.
+bool Try_Lock_Existing();
+void Unlock_Existing();
+
+// Waits a twentieth of a second, between tries of the lock.
+void Pause_Briefly();
+
+// Makes Output.Stream write a file of no name outside the output's folder
+// (the system's temporary folder), whose contents Put_In_Place copies over
+// the existing file; errno set when it cannot.
+bool Make_Scratch();
+
+// Opens for reading what Put_In_Place copies: the file named TempName when
+// FromTemp, else the scratch file, whose stream is flushed and kept.
+bool Open_Source(bool FromTemp);
+long Read_Source_At(char *Buf, size_t Size, uint64_t Offset);
+void Close_Source();
+
+// Holds back every signal that can be, and lets them through again.
+void Hold_All_Signals();
+void Release_All_Signals();
+
+// --- Steps of the policy (outfile.cpp) that the systems' code may use. ---
+
+// Copies the complete new contents (the file named TempName when FromTemp,
+// else the scratch file) over the existing file in place, its first line
+// last behind InPlaceMark, under the lock and with the signals held; the
+// existing file must still be as found (Held_Still_Ours).  False with errno
+// set.
+bool Put_In_Place(bool FromTemp);
 
 #endif

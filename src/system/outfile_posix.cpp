@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -43,6 +44,10 @@ const long MaxDescriptor = 100000000;
 
 int Existing = -1; // the existing file
 struct stat ExistingStat;
+bool Locked;       // ... and its lock is the run's
+int Source = -1;   // what Put_In_Place copies
+bool SourceOwned;  // ... opened for it (not the scratch stream's)
+sigset_t HeldSignals; // the mask before Hold_All_Signals
 
 // The signals whose default ends the run, after which no new file may stay.
 // SIGXFSZ is ignored instead (a size limit is a write failure), and the
@@ -556,27 +561,13 @@ bool Make_Temp()
     return false;
 }
 
-// A stream that writes the existing file itself, on a descriptor of its own.
-bool Stream_In_Place()
-{
-    int fd = dup(Existing);
-    if (fd < 0)
-        return false;
-    Output.Stream = fdopen(fd, "w");
-    if (Output.Stream == nullptr) {
-        int Err = errno;
-        close(fd);
-        errno = Err;
-    }
-    return Output.Stream != nullptr;
-}
-
 // Empties the existing file through the descriptor opened at the start.
 bool Empty_Existing() { return ftruncate(Existing, 0) == 0; }
 
 // Closes the existing file's descriptor.
 bool Close_Existing()
 {
+    Locked = false; // the lock goes with it
     if (Existing < 0)
         return true;
     int Closed = close(Existing);
@@ -665,3 +656,125 @@ void Ignore_Size_Limit()
     Ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &Ignore, nullptr);
 }
+
+bool Stamp_Existing(FileStampRecTyp *Stamp)
+{
+    struct stat Now;
+    if (fstat(Existing, &Now) != 0)
+        return false;
+    Stamp->Size = static_cast<uint64_t>(Now.st_size);
+    Stamp->Mtime = static_cast<int64_t>(Now.st_mtim.tv_sec);
+    Stamp->MtimeNs = static_cast<int64_t>(Now.st_mtim.tv_nsec);
+    Stamp->Ctime = static_cast<int64_t>(Now.st_ctim.tv_sec);
+    Stamp->CtimeNs = static_cast<int64_t>(Now.st_ctim.tv_nsec);
+    return true;
+}
+
+namespace {
+
+// Reads up to Size bytes of fd at Offset, as Read_Existing_At does.
+long Read_At(int fd, char *Buf, size_t Size, uint64_t Offset)
+{
+    for (;;) {
+        ssize_t n = pread(fd, Buf, Size, static_cast<off_t>(Offset));
+        if (n >= 0 || errno != EINTR)
+            return static_cast<long>(n);
+    }
+}
+
+} // namespace
+
+long Read_Existing_At(char *Buf, size_t Size, uint64_t Offset)
+{
+    return Read_At(Existing, Buf, Size, Offset);
+}
+
+bool Write_Existing_At(const char *Buf, size_t Size, uint64_t Offset)
+{
+    while (Size > 0) {
+        ssize_t n = pwrite(Existing, Buf, Size, static_cast<off_t>(Offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            errno = n == 0 ? EIO : errno;
+            return false;
+        }
+        Buf += n;
+        Size -= static_cast<size_t>(n);
+        Offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+bool Sync_Existing() { return fsync(Existing) == 0; }
+
+bool Reopen_Existing()
+{
+    if (Existing >= 0)
+        return true;
+    Existing = open(Target, (Output.Readable ? O_RDWR : O_WRONLY) | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    struct stat Now;
+    if (Existing >= 0 && fstat(Existing, &Now) == 0 && Now.st_dev == ExistingStat.st_dev &&
+        Now.st_ino == ExistingStat.st_ino)
+        return true;
+    Close_Existing();
+    return false;
+}
+
+bool Name_Is_Existing()
+{
+    struct stat Now;
+    return lstat(Target, &Now) == 0 && Now.st_dev == ExistingStat.st_dev &&
+           Now.st_ino == ExistingStat.st_ino;
+}
+
+// flock, not fcntl: a lock of the open file itself, which no other
+// descriptor's close in this process lets go of.
+bool Try_Lock_Existing()
+{
+    if (Locked)
+        return true;
+    int r;
+    while ((r = flock(Existing, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    Locked = r == 0;
+    return Locked;
+}
+
+void Unlock_Existing()
+{
+    if (Locked && Existing >= 0)
+        flock(Existing, LOCK_UN);
+    Locked = false;
+}
+
+void Pause_Briefly() { usleep(50000); }
+
+bool Make_Scratch()
+{
+    Output.Stream = tmpfile();
+    return Output.Stream != nullptr;
+}
+
+bool Open_Source(bool FromTemp)
+{
+    SourceOwned = FromTemp;
+    Source = FromTemp ? open(TempName, O_RDONLY | O_NOCTTY | O_CLOEXEC) : fileno(Output.Stream);
+    return Source >= 0;
+}
+
+long Read_Source_At(char *Buf, size_t Size, uint64_t Offset)
+{
+    return Read_At(Source, Buf, Size, Offset);
+}
+
+void Close_Source()
+{
+    if (SourceOwned && Source >= 0)
+        close(Source); // only read
+    Source = -1;
+    SourceOwned = false;
+}
+
+void Hold_All_Signals() { Hold_Signals(&HeldSignals); }
+void Release_All_Signals() { Release_Signals(&HeldSignals); }

@@ -17,6 +17,9 @@ const DWORD RenamePause = 50; // milliseconds
 HANDLE Existing = INVALID_HANDLE_VALUE; // the existing file
 BY_HANDLE_FILE_INFORMATION ExistingInfo; // ... and how it is known
 HANDLE TempHandle = INVALID_HANDLE_VALUE; // the new file, until it is a stream
+bool Locked;                              // the existing file's lock is the run's
+HANDLE Source = INVALID_HANDLE_VALUE;     // what Put_In_Place copies
+bool SourceOwned;                         // ... opened for it (not the scratch's)
 
 // The errno value nearest to a Windows error, for its text.
 int Errno_Of(DWORD Err)
@@ -35,6 +38,7 @@ int Errno_Of(DWORD Err)
     case ERROR_INVALID_NAME: return EINVAL;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
     default: return EIO;
     }
 }
@@ -48,23 +52,6 @@ BOOL WINAPI Remove_Temp_On_Ctrl(DWORD)
     return FALSE;
 }
 
-// Opens Target again when it is still the existing file (the handle opened
-// at the start was closed to let the rename through); false otherwise.
-bool Reopen_Existing()
-{
-    Existing = CreateFileA(Target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    BY_HANDLE_FILE_INFORMATION Now;
-    if (Existing != INVALID_HANDLE_VALUE && GetFileInformationByHandle(Existing, &Now) &&
-        Now.dwVolumeSerialNumber == ExistingInfo.dwVolumeSerialNumber &&
-        Now.nFileIndexHigh == ExistingInfo.nFileIndexHigh &&
-        Now.nFileIndexLow == ExistingInfo.nFileIndexLow)
-        return true;
-    if (Existing != INVALID_HANDLE_VALUE)
-        CloseHandle(Existing);
-    Existing = INVALID_HANDLE_VALUE;
-    return false;
-}
 
 } // namespace
 
@@ -213,26 +200,6 @@ bool Make_Temp()
     return Output.Stream != nullptr;
 }
 
-// A stream that writes the existing file itself, on a handle of its own.
-bool Stream_In_Place()
-{
-    HANDLE Copy;
-    if (!DuplicateHandle(GetCurrentProcess(), Existing, GetCurrentProcess(), &Copy, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS)) {
-        errno = Errno_Of(GetLastError());
-        return false;
-    }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(Copy), _O_WRONLY | _O_TEXT);
-    if (fd < 0) {
-        CloseHandle(Copy);
-        return false;
-    }
-    Output.Stream = _fdopen(fd, "wt");
-    if (Output.Stream == nullptr)
-        _close(fd);
-    return Output.Stream != nullptr;
-}
-
 // Empties the existing file through the handle opened at the start, or, when
 // a failed rename had to close it, through a new handle on that same file
 // (any other file now under the name is left alone).
@@ -252,6 +219,7 @@ bool Empty_Existing()
 // Closes the existing file's handle.
 bool Close_Existing()
 {
+    Locked = false; // the lock goes with it
     if (Existing == INVALID_HANDLE_VALUE)
         return true;
     bool Ok = CloseHandle(Existing) != 0;
@@ -271,6 +239,7 @@ bool Rename_Temp()
     if (Existing != INVALID_HANDLE_VALUE) {
         CloseHandle(Existing); // opened for reading and writing, but never written
         Existing = INVALID_HANDLE_VALUE;
+        Locked = false;
     }
     // A reader (a scene, another run) that has the old file open without
     // sharing its deletion holds the rename off for a while: MaxRenameTries
@@ -323,3 +292,198 @@ bool Must_Write_In_Place(int Err) { return Err == EACCES || Err == EPERM || Err 
 
 // Keeps a size limit from ending the run: no such signal here.
 void Ignore_Size_Limit() {}
+
+bool Reopen_Existing()
+{
+    if (Existing != INVALID_HANDLE_VALUE)
+        return true;
+    Existing = CreateFileA(Target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION Now;
+    if (Existing != INVALID_HANDLE_VALUE && GetFileInformationByHandle(Existing, &Now) &&
+        Now.dwVolumeSerialNumber == ExistingInfo.dwVolumeSerialNumber &&
+        Now.nFileIndexHigh == ExistingInfo.nFileIndexHigh &&
+        Now.nFileIndexLow == ExistingInfo.nFileIndexLow)
+        return true;
+    if (Existing != INVALID_HANDLE_VALUE)
+        CloseHandle(Existing);
+    Existing = INVALID_HANDLE_VALUE;
+    return false;
+}
+
+namespace {
+
+// An OVERLAPPED that gives a synchronous handle's read or write its offset.
+OVERLAPPED At_Offset(uint64_t Offset)
+{
+    OVERLAPPED o;
+    memset(&o, 0, sizeof o);
+    o.Offset = static_cast<DWORD>(Offset);
+    o.OffsetHigh = static_cast<DWORD>(Offset >> 32);
+    return o;
+}
+
+// Reads up to Size bytes of h at Offset, as Read_Existing_At does.
+long Read_At(HANDLE h, char *Buf, size_t Size, uint64_t Offset)
+{
+    OVERLAPPED o = At_Offset(Offset);
+    DWORD n = 0;
+    DWORD Want = Size > 1u << 30 ? 1u << 30 : static_cast<DWORD>(Size);
+    if (ReadFile(h, Buf, Want, &n, &o))
+        return static_cast<long>(n);
+    if (GetLastError() == ERROR_HANDLE_EOF)
+        return 0;
+    errno = Errno_Of(GetLastError());
+    return -1;
+}
+
+// The lock's byte: far beyond any file's end, so that it keeps no reader
+// from the contents (Windows locks are mandatory).
+const uint64_t LockOffset = uint64_t(1) << 62;
+
+} // namespace
+
+bool Stamp_Existing(FileStampRecTyp *Stamp)
+{
+    BY_HANDLE_FILE_INFORMATION Info;
+    FILE_BASIC_INFO Basic;
+    if (!GetFileInformationByHandle(Existing, &Info) ||
+        !GetFileInformationByHandleEx(Existing, FileBasicInfo, &Basic, sizeof Basic)) {
+        errno = Errno_Of(GetLastError());
+        return false;
+    }
+    Stamp->Size = (static_cast<uint64_t>(Info.nFileSizeHigh) << 32) | Info.nFileSizeLow;
+    Stamp->Mtime = Basic.LastWriteTime.QuadPart; // in 100 ns
+    Stamp->MtimeNs = 0;
+    Stamp->Ctime = Basic.ChangeTime.QuadPart;
+    Stamp->CtimeNs = 0;
+    return true;
+}
+
+long Read_Existing_At(char *Buf, size_t Size, uint64_t Offset)
+{
+    return Read_At(Existing, Buf, Size, Offset);
+}
+
+bool Write_Existing_At(const char *Buf, size_t Size, uint64_t Offset)
+{
+    while (Size > 0) {
+        OVERLAPPED o = At_Offset(Offset);
+        DWORD n = 0;
+        DWORD Want = Size > 1u << 30 ? 1u << 30 : static_cast<DWORD>(Size);
+        if (!WriteFile(Existing, Buf, Want, &n, &o) || n == 0) {
+            errno = Errno_Of(GetLastError());
+            return false;
+        }
+        Buf += n;
+        Size -= n;
+        Offset += n;
+    }
+    return true;
+}
+
+bool Sync_Existing()
+{
+    if (FlushFileBuffers(Existing))
+        return true;
+    errno = Errno_Of(GetLastError());
+    return false;
+}
+
+bool Name_Is_Existing()
+{
+    HANDLE h = CreateFileA(Target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION Now;
+    bool Same = GetFileInformationByHandle(h, &Now) &&
+                Now.dwVolumeSerialNumber == ExistingInfo.dwVolumeSerialNumber &&
+                Now.nFileIndexHigh == ExistingInfo.nFileIndexHigh &&
+                Now.nFileIndexLow == ExistingInfo.nFileIndexLow;
+    CloseHandle(h);
+    return Same;
+}
+
+bool Try_Lock_Existing()
+{
+    if (Locked)
+        return true;
+    OVERLAPPED o = At_Offset(LockOffset);
+    Locked = LockFileEx(Existing, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o) != 0;
+    if (!Locked)
+        errno = GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING
+                    ? EWOULDBLOCK
+                    : Errno_Of(GetLastError());
+    return Locked;
+}
+
+void Unlock_Existing()
+{
+    if (Locked && Existing != INVALID_HANDLE_VALUE) {
+        OVERLAPPED o = At_Offset(LockOffset);
+        UnlockFileEx(Existing, 0, 1, 0, &o);
+    }
+    Locked = false;
+}
+
+void Pause_Briefly() { Sleep(50); }
+
+// A file in the temporary folder that goes when it is closed: the cache
+// keeps so small a file in memory.
+bool Make_Scratch()
+{
+    char Dir[MAX_PATH + 1], Name[MAX_PATH + 1];
+    DWORD Len = GetTempPathA(sizeof Dir, Dir);
+    if (Len == 0 || Len > sizeof Dir || GetTempFileNameA(Dir, "trg", 0, Name) == 0) {
+        errno = Errno_Of(GetLastError());
+        return false;
+    }
+    HANDLE h = CreateFileA(Name, GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = Errno_Of(GetLastError());
+        DeleteFileA(Name);
+        return false;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_TEXT);
+    if (fd < 0) {
+        CloseHandle(h);
+        return false;
+    }
+    Output.Stream = _fdopen(fd, "w+t");
+    if (Output.Stream == nullptr)
+        _close(fd);
+    return Output.Stream != nullptr;
+}
+
+bool Open_Source(bool FromTemp)
+{
+    SourceOwned = FromTemp;
+    Source = FromTemp ? CreateFileA(TempName, GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                      : reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(Output.Stream)));
+    if (Source == INVALID_HANDLE_VALUE)
+        errno = Errno_Of(GetLastError());
+    return Source != INVALID_HANDLE_VALUE;
+}
+
+long Read_Source_At(char *Buf, size_t Size, uint64_t Offset)
+{
+    return Read_At(Source, Buf, Size, Offset);
+}
+
+void Close_Source()
+{
+    if (SourceOwned && Source != INVALID_HANDLE_VALUE)
+        CloseHandle(Source); // only read
+    Source = INVALID_HANDLE_VALUE;
+    SourceOwned = false;
+}
+
+// Ctrl-C is ignored while a file is copied in place (there are no signals
+// to hold back).
+void Hold_All_Signals() { SetConsoleCtrlHandler(nullptr, TRUE); }
+void Release_All_Signals() { SetConsoleCtrlHandler(nullptr, FALSE); }
