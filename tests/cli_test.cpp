@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1682,6 +1683,209 @@ TEST_F(CliTest, FileSwappedAsItIsOpened)
                      "another name\n");
     EXPECT_EQ(Slurp(At("out.fifo")), "notes I wrote, longer than nothing at all\n");
     EXPECT_EQ(Listing(), "out.fifo path.txt");
+}
+
+// The first line of an include file while it is written in place,
+// padded to the length of the header line that is written last.
+std::string Mark_Line()
+{
+    std::string Mark = "#error \"tragora: being written, or cut off while written\"";
+    std::string Header = Fixture("two_points.inc");
+    return Mark + std::string(Header.find('\n') - Mark.size(), ' ') + "\n";
+}
+
+// Faults while an include file with a second name (a hard link) is written
+// in place: a late close error is a failure; a write that fails part way
+// leaves the failed run's include (an empty file stays empty); a kill leaves
+// a file that stops a render and that the next run takes for its own; a
+// SIGTERM waits until the copy is whole.
+TEST_F(CliTest, InPlaceWriteFaults)
+{
+    if (getenv("TRAGORA_EMULATOR") != nullptr)
+        GTEST_SKIP() << "a static cross build does not preload";
+    Spit(At("path.txt"), Fixture("limits_1000.txt")); // written in two blocks and more
+    ASSERT_EQ(Tragora("path.txt whole.inc").Status, 1);
+    std::string Whole = Slurp(At("whole.inc"));
+    unlink(At("whole.inc").c_str());
+    struct Case {
+        const char *Fault;
+        std::string Before;
+        int Status; // 1009: killed
+        std::string Err, After; // After "mark": the mark and the start of Whole
+    } Cases[] = {
+        {"close", OlderInclude, 0,
+         "Closing Output: Input/output error; closing out.inc: Input/output error\n",
+         Failed_Include("Closing Output: Input/output error")},
+        {"nospace", OlderInclude, 0, "Writing Output: No space left on device\n",
+         Failed_Include("Writing Output: No space left on device")},
+        {"nospace", "", 0, "Writing Output: No space left on device\n", ""},
+        {"kill", OlderInclude, 1009, "", "mark"},
+        {"term", OlderInclude, 1015, "", Whole},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::Message() << c.Fault << " over " << c.Before.size() << " bytes");
+        Spit(At("out.inc"), c.Before);
+        unlink(At("link.inc").c_str());
+        ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
+        setenv("TRAGORA_FAULT", c.Fault, 1);
+        setenv("LD_PRELOAD", FAULT_FCLOSE, 1);
+        pid_t Pid = Start({"path.txt", "out.inc"});
+        unsetenv("LD_PRELOAD");
+        unsetenv("TRAGORA_FAULT");
+        EXPECT_EQ(Finish(Pid), c.Status);
+        EXPECT_EQ(Slurp(At(".stderr")), c.Err);
+        std::string After = Slurp(At("link.inc"));
+        const std::string InPlaceMarkLine = Mark_Line();
+        if (c.After == "mark") {
+            EXPECT_EQ(After.substr(0, InPlaceMarkLine.size()), InPlaceMarkLine);
+            EXPECT_EQ(After.substr(InPlaceMarkLine.size()),
+                      Whole.substr(InPlaceMarkLine.size(), After.size() - InPlaceMarkLine.size()));
+            EXPECT_LT(After.size(), Whole.size());
+            Outcome Next = Tragora("path.txt out.inc");
+            EXPECT_EQ(Next.Status, 1) << Next.Err;
+            EXPECT_EQ(Slurp(At("link.inc")), Whole);
+        } else {
+            EXPECT_EQ(After, c.After);
+        }
+        EXPECT_EQ(Listing(), "link.inc out.inc path.txt");
+    }
+}
+
+// While another program holds the lock of an include file written in place,
+// a run waits a few seconds and then fails, leaving the file as it is.
+TEST_F(CliTest, LockedIncludeFile)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    Spit(At("bad.txt"), "0 0 0 a\n");
+    Spit(At("out.inc"), OlderInclude);
+    ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
+    int Held = open(At("out.inc").c_str(), O_RDONLY);
+    ASSERT_GE(Held, 0);
+    ASSERT_EQ(flock(Held, LOCK_EX), 0);
+    Outcome r = Tragora("path.txt out.inc");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "Writing Output: another program holds a lock on out.inc; gave up after 5 "
+                     "seconds\n");
+    r = Tragora("bad.txt out.inc");
+    EXPECT_EQ(r.Err, "Reading Input: line 1: tangent x of control point 1 is not a number: "
+                     "\"a\"; out.inc is left as it is: another program holds a lock on it\n");
+    EXPECT_EQ(Slurp(At("out.inc")), OlderInclude);
+    close(Held);
+    r = Tragora("path.txt out.inc");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(Slurp(At("link.inc")), Fixture("two_points.inc"));
+}
+
+// Runs at once on an include file written in place take turns: one whole
+// include file, never two spliced.
+TEST_F(CliTest, ConcurrentRunsInPlace)
+{
+    Spit(At("a.txt"), Fixture("two_points.txt"));
+    Spit(At("b.txt"), Fixture("limits_1000.txt"));
+    ASSERT_EQ(Tragora("b.txt b.inc").Status, 1);
+    std::string A = Fixture("two_points.inc"), B = Slurp(At("b.inc"));
+    unlink(At("b.inc").c_str());
+    Spit(At("out.inc"), A);
+    ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
+    for (int Round = 0; Round < 5; Round++) {
+        SCOPED_TRACE(Round);
+        std::vector<pid_t> Runs;
+        for (int k = 0; k < 12; k++)
+            Runs.push_back(Start({k % 2 == 0 ? "a.txt" : "b.txt", "out.inc"}));
+        for (pid_t Pid : Runs)
+            EXPECT_EQ(Finish(Pid), 1);
+        std::string Now = Slurp(At("link.inc"));
+        EXPECT_TRUE(Now == A || Now == B) << Now.substr(0, 300);
+        EXPECT_EQ(Listing(), "a.txt b.txt link.inc out.inc");
+    }
+}
+
+// The include file is rewritten under its name while the run waits on its
+// input (cp scene.pov path.inc keeps the file): the run, complete or
+// failed, leaves it as it is now and says so, replaced or written in place.
+TEST_F(CliTest, FileRewrittenDuringTheRun)
+{
+    ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
+    const std::string Scene = "camera { location <0, 1, -5> look_at 0 }\n";
+    const std::string Changed = "out.inc was changed during the run and is not an include file; "
+                                "it is left as it is\n";
+    struct Case {
+        bool Linked; // written in place
+        const char *Input;
+        std::string Err;
+    } Cases[] = {
+        {false, "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", "Replacing Output: " + Changed},
+        {false, "0 0 0 a\n",
+         "Reading Input: line 1: tangent x of control point 1 is not a number: \"a\"; " + Changed},
+        {true, "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n", "Replacing Output: " + Changed},
+        {true, "0 0 0 a\n",
+         "Reading Input: line 1: tangent x of control point 1 is not a number: \"a\"; " + Changed},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::Message() << c.Linked << " " << c.Input);
+        unlink(At("link.inc").c_str());
+        Spit(At("out.inc"), OlderInclude);
+        if (c.Linked) {
+            ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
+        }
+        pid_t Pid = Start({"in.fifo", "out.inc"});
+        int Writer = Feed("in.fifo");
+        ASSERT_GE(Writer, 0);
+        // The run has opened the include file when it holds a descriptor of it.
+        struct stat Inc;
+        ASSERT_EQ(stat(At("out.inc").c_str(), &Inc), 0);
+        bool Opened = false;
+        for (int Try = 0; Try < 1000 && !Opened; Try++) {
+            std::string Fds = "/proc/" + std::to_string(Pid) + "/fd";
+            DIR *d = opendir(Fds.c_str());
+            while (d != nullptr && !Opened) {
+                dirent *e = readdir(d);
+                if (e == nullptr)
+                    break;
+                struct stat st;
+                Opened = stat((Fds + "/" + e->d_name).c_str(), &st) == 0 &&
+                         st.st_ino == Inc.st_ino && st.st_dev == Inc.st_dev;
+            }
+            if (d != nullptr)
+                closedir(d);
+            if (!Opened)
+                usleep(10000);
+        }
+        EXPECT_TRUE(Opened);
+        Spit(At("out.inc"), Scene); // the same file, other contents
+        EXPECT_EQ(write(Writer, c.Input, strlen(c.Input)), static_cast<ssize_t>(strlen(c.Input)));
+        close(Writer);
+        EXPECT_EQ(Finish(Pid), 0);
+        EXPECT_EQ(Slurp(At(".stderr")), c.Err);
+        EXPECT_EQ(Slurp(At("out.inc")), Scene);
+        EXPECT_EQ(Listing(), c.Linked ? "in.fifo link.inc out.inc" : "in.fifo out.inc");
+    }
+}
+
+// An include file bind-mounted over another name (a container's one-file
+// volume) cannot be renamed over (EBUSY): it is written in place, and a
+// failed run leaves its include there too.  As root.
+TEST_F(CliTest, BindMountedInclude)
+{
+    Spit(At("real.inc"), OlderInclude);
+    Spit(At("out.inc"), "");
+    if (geteuid() != 0 || mount(At("real.inc").c_str(), At("out.inc").c_str(), nullptr, MS_BIND,
+                                nullptr) != 0)
+        GTEST_SKIP() << "a bind mount needs root (and a system that permits it)";
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    Spit(At("bad.txt"), "0 0 0 a\n");
+    Outcome Good = Tragora("path.txt out.inc");
+    std::string AfterGood = Slurp(At("real.inc"));
+    Outcome Bad = Tragora("bad.txt out.inc");
+    std::string AfterBad = Slurp(At("real.inc"));
+    std::string Left = Listing();
+    ASSERT_EQ(umount(At("out.inc").c_str()), 0);
+    EXPECT_EQ(Good.Status, 1);
+    EXPECT_EQ(Good.Err, "");
+    EXPECT_EQ(AfterGood, Fixture("two_points.inc"));
+    EXPECT_EQ(Bad.Status, 0);
+    EXPECT_EQ(AfterBad, Failed_Include(Bad.Err));
+    EXPECT_EQ(Left, "bad.txt out.inc path.txt real.inc");
 }
 
 } // namespace

@@ -3,7 +3,14 @@
 //   TRAGORA_FAULT=fclose  fclose of a stream open for writing closes it and
 //                         then reports EIO (NFS, a quota on the last write);
 //   TRAGORA_FAULT=fsync   fsync reports EIO (a disk that fails to store the
-//                         data, or a delayed allocation that finds no room).
+//                         data, or a delayed allocation that finds no room);
+//   TRAGORA_FAULT=close   close of a regular file open for writing closes it
+//                         and then reports EIO;
+// and, on the second write to a regular file with more than one name (an
+// include file with a hard link, written in place):
+//   TRAGORA_FAULT=nospace the write fails with ENOSPC;
+//   TRAGORA_FAULT=kill    the process is killed (SIGKILL) before it writes;
+//   TRAGORA_FAULT=term    SIGTERM is sent to the process, and it writes;
 // and to take away the system's randomness:
 //   TRAGORA_FAULT=getrandom        getrandom fails with ENOSYS (a kernel
 //                                  before 3.17, a seccomp filter);
@@ -20,6 +27,8 @@
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +43,25 @@ bool Faulty(const char *Call)
 {
     const char *Fault = getenv("TRAGORA_FAULT");
     return Fault != nullptr && strcmp(Fault, Call) == 0;
+}
+
+// What the write to fd does, as the test asked: 0 write it, else fail it
+// with that errno (the process may not come back from a kill).
+int Fault_Of_Write(int fd)
+{
+    static int Count;
+    struct stat st;
+    const char *Fault = getenv("TRAGORA_FAULT");
+    if (Fault == nullptr || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2 ||
+        ++Count != 2)
+        return 0;
+    if (strcmp(Fault, "nospace") == 0)
+        return ENOSPC;
+    if (strcmp(Fault, "kill") == 0)
+        kill(getpid(), SIGKILL);
+    if (strcmp(Fault, "term") == 0)
+        kill(getpid(), SIGTERM);
+    return 0;
 }
 
 } // namespace
@@ -133,4 +161,54 @@ extern "C" int fsetxattr(int fd, const char *Name, const void *Value, size_t Siz
         return -1;
     }
     return Real(fd, Name, Value, Size, Flags);
+}
+
+extern "C" int close(int fd)
+{
+    using CloseFn = int (*)(int);
+    static CloseFn Real = reinterpret_cast<CloseFn>(dlsym(RTLD_NEXT, "close"));
+    struct stat st;
+    int Flags = fcntl(fd, F_GETFL);
+    bool Writable = Flags != -1 && (Flags & O_ACCMODE) != O_RDONLY && fstat(fd, &st) == 0 &&
+                    S_ISREG(st.st_mode);
+    int r = Real(fd);
+    if (Faulty("close") && r == 0 && Writable) {
+        errno = EIO;
+        return -1;
+    }
+    return r;
+}
+
+extern "C" ssize_t write(int fd, const void *Buf, size_t n)
+{
+    using WriteFn = ssize_t (*)(int, const void *, size_t);
+    static WriteFn Real = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
+    if (int Err = Fault_Of_Write(fd)) {
+        errno = Err;
+        return -1;
+    }
+    return Real(fd, Buf, n);
+}
+
+extern "C" ssize_t pwrite(int fd, const void *Buf, size_t n, off_t At)
+{
+    using PwriteFn = ssize_t (*)(int, const void *, size_t, off_t);
+    static PwriteFn Real = reinterpret_cast<PwriteFn>(dlsym(RTLD_NEXT, "pwrite"));
+    if (int Err = Fault_Of_Write(fd)) {
+        errno = Err;
+        return -1;
+    }
+    return Real(fd, Buf, n, At);
+}
+
+// The name that pwrite takes with 64-bit offsets (_FILE_OFFSET_BITS=64).
+extern "C" ssize_t pwrite64(int fd, const void *Buf, size_t n, off_t At)
+{
+    using PwriteFn = ssize_t (*)(int, const void *, size_t, off_t);
+    static PwriteFn Real = reinterpret_cast<PwriteFn>(dlsym(RTLD_NEXT, "pwrite64"));
+    if (int Err = Fault_Of_Write(fd)) {
+        errno = Err;
+        return -1;
+    }
+    return Real(fd, Buf, n, At);
 }
