@@ -1727,11 +1727,18 @@ TEST_F(CliTest, InPlaceWriteFaults)
         Spit(At("out.inc"), c.Before);
         unlink(At("link.inc").c_str());
         ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
+        const char *Asan = getenv("ASAN_OPTIONS");
+        std::string Kept = Asan != nullptr ? Asan : "";
         setenv("TRAGORA_FAULT", c.Fault, 1);
         setenv("LD_PRELOAD", FAULT_FCLOSE, 1);
+        setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
         pid_t Pid = Start({"path.txt", "out.inc"});
         unsetenv("LD_PRELOAD");
         unsetenv("TRAGORA_FAULT");
+        if (Asan != nullptr)
+            setenv("ASAN_OPTIONS", Kept.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
         EXPECT_EQ(Finish(Pid), c.Status);
         EXPECT_EQ(Slurp(At(".stderr")), c.Err);
         std::string After = Slurp(At("link.inc"));

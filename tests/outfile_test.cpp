@@ -6,7 +6,16 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 #include "core/records.h"
 #include "process_helpers.h"
@@ -17,6 +26,8 @@ namespace {
 bool Is_Scene(const char *Start, size_t Len) { return Len >= 5 && memcmp(Start, "SCENE", 5) == 0; }
 // ... and the words for any other file.
 const char *Not_A_Scene(const char *, size_t) { return "is not a scene"; }
+// What a failed run leaves for the scenes of these tests.
+void Write_Failed_Scene(FILE *Out, const char *Message) { fprintf(Out, "SCENE failed: %s\n", Message); }
 
 class OutFileTest : public ScratchDirTest {
 protected:
@@ -26,8 +37,9 @@ protected:
         Reset_Tables();
     }
 
-    // Opens File for the scene, writes Text, and commits (or abandons).
-    bool Write(const char *File, const char *Text, bool Commit)
+    // Opens File for the scene, writes Text, and commits (or abandons,
+    // leaving what Failed writes).
+    bool Write(const char *File, const char *Text, bool Commit, FailedRunWriter Failed = nullptr)
     {
         FailText[0] = '\0';
         if (!Open_Output(At(File).c_str(), Is_Scene, Not_A_Scene, nullptr))
@@ -37,7 +49,9 @@ protected:
         EXPECT_GE(fputs(Text, Out), 0);
         if (Commit && Commit_Output())
             return true;
-        Abandon_Output(nullptr);
+        if (!Commit)
+            Set_Failure("Writing Output: cut");
+        Abandon_Output(Failed);
         return false;
     }
 };
@@ -71,6 +85,62 @@ TEST_F(OutFileTest, AbandonEmptiesItsOwnAndMakesNoNewName)
     EXPECT_EQ(Slurp_Text(At("old.pov")), "");
     EXPECT_FALSE(Write("new.pov", "SCENE 1, cut", false));
     EXPECT_EQ(Listing(), "old.pov");
+}
+
+// A failed run leaves what the program writes for its failure in place of
+// its own file, written in place where the file has a second name; an empty
+// file stays empty and a new name is not made.
+TEST_F(OutFileTest, AbandonLeavesTheFailedRunsFile)
+{
+    Spit(At("old.pov"), "SCENE 0\n");
+    Spit(At("linked.pov"), "SCENE 0\n");
+    std::filesystem::create_hard_link(At("linked.pov"), At("link.pov"));
+    Spit(At("empty.pov"), "");
+    for (const char *File : {"old.pov", "linked.pov", "empty.pov", "new.pov"}) {
+        SCOPED_TRACE(File);
+        EXPECT_FALSE(Write(File, "SCENE 1, cut", false, Write_Failed_Scene));
+        EXPECT_EQ(std::string(FailText), "Writing Output: cut");
+    }
+    EXPECT_EQ(Slurp_Text(At("old.pov")), "SCENE failed: Writing Output: cut\n");
+    EXPECT_EQ(Slurp_Text(At("link.pov")), "SCENE failed: Writing Output: cut\n");
+    EXPECT_EQ(Slurp_Text(At("empty.pov")), "");
+    EXPECT_EQ(Listing(), "empty.pov link.pov linked.pov old.pov");
+}
+
+// A file written in place (it has a second name) is written only under its
+// lock: while another program holds it, the commit waits a few seconds and
+// fails, leaving the file as it is.
+TEST_F(OutFileTest, InPlaceWaitsForTheLock)
+{
+    Spit(At("old.pov"), "SCENE 0\n");
+    std::filesystem::create_hard_link(At("old.pov"), At("link.pov"));
+#if defined(_WIN32)
+    HANDLE Held = CreateFileA(At("old.pov").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(Held, INVALID_HANDLE_VALUE);
+    OVERLAPPED Byte;
+    memset(&Byte, 0, sizeof Byte);
+    Byte.OffsetHigh = 0x40000000; // the byte the program locks, far beyond the end
+    ASSERT_TRUE(LockFileEx(Held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &Byte));
+#else
+    int Held = open(At("old.pov").c_str(), O_RDONLY);
+    ASSERT_GE(Held, 0);
+    ASSERT_EQ(flock(Held, LOCK_EX), 0);
+#endif
+    EXPECT_FALSE(Write("old.pov", "SCENE 1\n", true));
+    EXPECT_EQ(std::string(FailText), "Writing Output: another program holds a lock on " +
+                                         At("old.pov") + "; gave up after 5 seconds");
+    EXPECT_EQ(Slurp_Text(At("link.pov")), "SCENE 0\n");
+#if defined(_WIN32)
+    UnlockFileEx(Held, 0, 1, 0, &Byte);
+    CloseHandle(Held);
+#else
+    close(Held);
+#endif
+    EXPECT_TRUE(Write("old.pov", "SCENE 2\n", true)) << FailText;
+    EXPECT_EQ(Slurp_Text(At("link.pov")), "SCENE 2\n");
+    EXPECT_EQ(Listing(), "link.pov old.pov");
 }
 
 // A refused output leaves nothing for Abandon_Output to do: the one exit of
@@ -117,7 +187,7 @@ TEST_F(OutFileTest, SignalsCaughtIgnoredAndLeftAlone)
         ASSERT_EQ(sigaction(Faults[k], nullptr, &Now), 0);
         EXPECT_EQ(Now.sa_handler, Before[k].sa_handler) << strsignal(Faults[k]);
     }
-    Abandon_Output();
+    Abandon_Output(nullptr);
     EXPECT_EQ(Listing(), "");
 }
 #endif

@@ -63,11 +63,11 @@ for out in 'łódź_路径.txt' 'Müller Łukasz\łącze_路.txt'; do
 done
 cmp -s 'łódź_路径.txt' "$points" || fail "the control points were changed"
 
-# Replacing: an include file is replaced by a complete run and emptied by a
-# failed one; another file is left alone.
+# Replacing: an include file is replaced by a complete run and by a failed
+# one's include (its #error line) after a failure; another file is left alone.
 printf '1 2 3\n' > 'zła_ścieżka.txt'
 run 'zła_ścieżka.txt' 'wynik_路径.inc' < /dev/null
-[ "$status" = 0 ] && [ -f 'wynik_路径.inc' ] && [ ! -s 'wynik_路径.inc' ] ||
+[ "$status" = 0 ] && grep -q '^#error "tragora: Reading Input: ' 'wynik_路径.inc' ||
   fail "a failed run left the include file: status $status"
 run 'łódź_路径.txt' 'wynik_路径.inc' < /dev/null
 written 'wynik_路径.inc'

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A Windows build replaces its include file whole (through MoveFileEx), in
 # text mode; refuses a file that it did not write; and after a failed
-# run leaves no new file, an emptied include file and no new name.  A file
-# with a second name (a hard link) is written in place; Ctrl-C removes the new
-# file; runs at once leave one whole include file.  Runs the build under
+# run leaves no new file, the failed run's include and no new name.  A file
+# with a second name (a hard link) is written in place, its failed run's
+# include too; Ctrl-C removes the new file; runs at once leave one whole
+# include file.  Runs the build under
 # $TRAGORA_EMULATOR (wine).
 #
 # usage: replace.sh path/to/tragora.exe two_points.txt two_points.inc
@@ -24,10 +25,16 @@ run() { # expected-status args...; the message is left in err.txt
   local status=$?
   [ "$status" = "$want" ] || fail "$*: status $status, wanted $want: $(cat err.txt)"
 }
-left() { ls -A | grep -v -e '^err.txt$' -e '^expected.inc$' | tr '\n' ' '; }
+left() { ls -A | grep -v -e '^err.txt$' -e '^expected.inc$' -e '^failed.inc$' | tr '\n' ' '; }
 
 # An include file of an earlier run, cut short after its first case.
 older() { head -n 8 expected.inc > "$1"; }
+# The failed run's include for bad.txt, as Windows writes it.
+failed_include() {
+  head -n 1 expected.inc
+  printf '#error "tragora: Reading Input: line 1: tangent x of control point 1 is not a number: \\"a\\""\r\n'
+}
+failed_include > failed.inc
 
 run 1 path.txt path.inc
 cmp -s path.inc expected.inc || fail "a new include file is not the expected one"
@@ -44,7 +51,7 @@ tr -d '\r' < err.txt | grep -qx 'Opening Output: notes.txt was not written by tr
 [ "$(cat notes.txt)" = "$(printf 'notes I wrote\r\n')" ] || fail "the notes were changed"
 
 run 0 bad.txt path.inc
-[ -f path.inc ] && [ ! -s path.inc ] || fail "a failed run did not empty the include file"
+cmp -s path.inc failed.inc || fail "a failed run did not leave its include: $(cat path.inc)"
 run 0 bad.txt new.inc
 [ -e new.inc ] && fail "a failed run made its new name"
 [ "$(left)" = "bad.txt notes.txt path.inc path.txt " ] || fail "files left: $(left)"
@@ -56,6 +63,10 @@ before=$(stat -c %i path.inc)
 run 1 path.txt hard.inc
 cmp -s path.inc expected.inc && cmp -s hard.inc expected.inc || fail "the hard link was broken"
 [ "$(stat -c %i hard.inc)" = "$before" ] || fail "the hard link was not written in place"
+run 0 bad.txt hard.inc
+cmp -s path.inc failed.inc || fail "a failed run did not leave its include in place: $(cat path.inc)"
+run 1 path.txt hard.inc
+cmp -s path.inc expected.inc || fail "the failed run's include was not replaced in place"
 [ "$(left)" = "bad.txt hard.inc notes.txt path.inc path.txt " ] || fail "files left: $(left)"
 
 # Runs at once on one include file leave it whole, and no new file.
