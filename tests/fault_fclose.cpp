@@ -202,10 +202,10 @@ extern "C" ssize_t pwrite(int fd, const void *Buf, size_t n, off_t At)
 }
 
 // The name that pwrite takes with 64-bit offsets (_FILE_OFFSET_BITS=64).
-extern "C" ssize_t pwrite64(int fd, const void *Buf, size_t n, off_t At)
+extern "C" ssize_t pwrite64(int fd, const void *Buf, size_t n, off64_t At)
 {
-    using PwriteFn = ssize_t (*)(int, const void *, size_t, off_t);
-    static PwriteFn Real = reinterpret_cast<PwriteFn>(dlsym(RTLD_NEXT, "pwrite64"));
+    using Pwrite64Fn = ssize_t (*)(int, const void *, size_t, off64_t);
+    static Pwrite64Fn Real = reinterpret_cast<Pwrite64Fn>(dlsym(RTLD_NEXT, "pwrite64"));
     if (int Err = Fault_Of_Write(fd)) {
         errno = Err;
         return -1;

@@ -320,7 +320,9 @@ bool Open_Existing(OwnFileTest Is_Ours, ForeignText Foreign)
         n = Output.Readable ? Read_Start() : -1;
         if (n < 0)
             return Fail_Open(Output.Readable ? errno : EACCES);
-        if (!Is_Ours(Probe, static_cast<size_t>(n))) {
+        // Emptied since it was opened: another run is writing it in place.
+        Output.WasEmpty = n == 0;
+        if (n > 0 && !Is_Ours(Probe, static_cast<size_t>(n))) {
             Set_Failure("Opening Output: %s %s; remove it or choose another name",
                         Output.ShownName, Foreign(Probe, static_cast<size_t>(n)));
             Let_Go();
