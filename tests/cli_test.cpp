@@ -1814,7 +1814,7 @@ TEST_F(CliTest, FileRewrittenDuringTheRun)
 {
     ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
     const std::string Scene = "camera { location <0, 1, -5> look_at 0 }\n";
-    const std::string Changed = "out.inc was changed during the run and is not an include file; "
+    const std::string Changed = "out.inc was changed during the run and was not written by tragora; "
                                 "it is left as it is\n";
     struct Case {
         bool Linked; // written in place
