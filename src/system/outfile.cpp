@@ -375,7 +375,7 @@ bool Commit_In_Place(bool FromTemp)
 // file, as a complete run would put its file there; false when it cannot.
 bool Write_Failed_File(FailedRunWriter Write_Failed, const char *Message)
 {
-    bool ViaRename = Output.Mode == OutReplace && !Output.CopyInPlace && Name_Is_Existing();
+    bool ViaRename = Output.Mode == OutReplace && Name_Is_Existing();
     if (ViaRename ? !Make_Temp() : !Make_Scratch())
         return false;
     Write_Failed(Output.Stream, Message);
@@ -521,8 +521,6 @@ bool Commit_Output()
         Output.LeaveAlone = HeldChanged;
         return false;
     }
-    if (Output.Existed && Output.CopyInPlace && Name_Is_Existing())
-        return Commit_In_Place(true);
     if (!Rename_Temp()) {
         // A name that cannot be renamed over (a bind-mounted file, EBUSY;
         // another file system's, EXDEV) is written in place.

@@ -41,8 +41,6 @@ struct OutputRecTyp {
     bool Readable = false; // ... and can be read
     bool Linked = false;   // ... and has other names (hard links)
     bool Touched = false;  // ... and the run has begun to write it in place
-    bool CopyInPlace = false; // the new file cannot take the old one's place:
-                              // at the commit its contents are copied in place
     bool LeaveAlone = false;  // the existing file was found changed by another
                               // program, or locked: a failed run leaves it
     FILE *Stream = nullptr; // what the program writes to
