@@ -17,6 +17,8 @@
 
 #include <cfloat>
 #include <limits>
+#include <new>
+#include <optional>
 
 #include "../core/records.h"
 #include "motion.h"
@@ -125,11 +127,27 @@ HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, typename WeightMemo<Ext>::
 }
 
 // The arc-length tables of one segment, one per arithmetic.
-motion::SegmentRec<long double> NativeSegment;
-motion::SegmentRec<SoftExt> SoftSegment;
+// They are built by the first path that needs them, in storage of their
+// own: built at start-up they cost a path without the motion options a
+// twentieth of its run.
+template <class Ext> struct SegmentStoreRec {
+    alignas(motion::SegmentRec<Ext>) unsigned char Bytes[sizeof(motion::SegmentRec<Ext>)];
+    bool Made;
+};
+SegmentStoreRec<long double> NativeStore;
+SegmentStoreRec<SoftExt> SoftStore;
 
-motion::SegmentRec<long double> &Segment_Table(long double) { return NativeSegment; }
-motion::SegmentRec<SoftExt> &Segment_Table(const SoftExt &) { return SoftSegment; }
+template <class Ext> motion::SegmentRec<Ext> &Made_Table(SegmentStoreRec<Ext> &Store)
+{
+    if (!Store.Made) {
+        new (Store.Bytes) motion::SegmentRec<Ext>;
+        Store.Made = true;
+    }
+    return *std::launder(reinterpret_cast<motion::SegmentRec<Ext> *>(Store.Bytes));
+}
+
+motion::SegmentRec<long double> &Segment_Table(long double) { return Made_Table(NativeStore); }
+motion::SegmentRec<SoftExt> &Segment_Table(const SoftExt &) { return Made_Table(SoftStore); }
 
 // Records that the motion between control points Current and Next overflows.
 void Motion_Overflow(int Current, int Next)
@@ -149,7 +167,9 @@ template <class Ext, bool Arc> void Hermite_Path()
     static WeightMemo<Ext> Memo;
     Memo.DivisorCnt = 0;
     Memo.Used = 0;
-    motion::PathRec<Ext> Motion(Segment_Table(Ext(0)));
+    std::optional<motion::PathRec<Ext>> Motion; // only with the motion options
+    if (Arc)
+        Motion.emplace(Segment_Table(Ext(0)));
     PointCnt = 0;
     long Asked = 0; // positions of the path, stored or not
     int16_t Current = 0;
@@ -182,13 +202,13 @@ template <class Ext, bool Arc> void Hermite_Path()
         ExtPointRec<Ext> VP2(CPoints[Next].Vpt);
         ExtPointRec<Ext> VtempPnt1(CPoints[Current].DVpt);
         ExtPointRec<Ext> VtempPnt2(CPoints[Next].DVpt);
-        if (Arc && !Motion.Begin_Segment(Current, Next, Delta)) {
+        if (Arc && !Motion->Begin_Segment(Current, Next, Delta)) {
             Motion_Overflow(Current, Next);
             return;
         }
         do {
             if (Asked < MaxPoints) {
-                float Placed = Arc ? Motion.Frame_T(t) : t; // where the frame lies
+                float Placed = Arc ? Motion->Frame_T(t) : t; // where the frame lies
                 EndPointRecTyp VtempPoint = Position_At<Ext>(
                     !Arc || Placed == t ? Memo_Weights(Memo, Known, k, t) : Weights_At<Ext>(Placed), VP1,
                     VP2, VtempPnt1, VtempPnt2);
@@ -199,7 +219,7 @@ template <class Ext, bool Arc> void Hermite_Path()
                                 CtrlLine[Current], Current + 1, Next + 1);
                     return;
                 }
-                if (Arc && MotionOption && !Motion.Frame_Motion(t, Placed, PointCnt, Current)) {
+                if (Arc && MotionOption && !Motion->Frame_Motion(t, Placed, PointCnt, Current)) {
                     Motion_Overflow(Current, Next);
                     return;
                 }
@@ -215,7 +235,7 @@ template <class Ext, bool Arc> void Hermite_Path()
                 Done = !(Ext(t) < Ext(EndOfSegment));
         } while (!Done);
         if (Arc)
-            Motion.End_Segment();
+            Motion->End_Segment();
         if (Next < CtrlCnt - 1) {
             Current++;
             Next++;
