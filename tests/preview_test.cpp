@@ -97,6 +97,11 @@ protected:
 // The first line of a file while it is written in place.
 #define InPlaceMark "#error \"tragora: being written, or cut off while written\""
 
+// The scene a failed run leaves, for the failure Why.
+#define FailedScene(Why)                                                                        \
+    "// tragora-preview 1.2: its run failed; rendering it stops with the reason, until a run "   \
+    "succeeds\n#error \"tragora-preview: " Why "\"\n"
+
 const char Scene[] = "// tragora-preview 1.2: old.txt, 3 frames; render it with: povray ...\n";
 
 // For every example and fixture that tragora reads, the scene holds the
@@ -279,8 +284,9 @@ TEST_F(PreviewTest, BadInputsGiveTheToolsMessages)
 }
 
 // What a run leaves under the scene's name: a new name, an empty file or a
-// preview scene is replaced by a complete run, and a scene is emptied by a
-// failed one (as tragora empties its include file); anything else, the
+// preview scene is replaced by a complete run, and a failed one leaves a
+// scene that stops the render with its message in place of a scene (as
+// tragora does with its include file); anything else, the
 // include file of tragora and the control points themselves included, is
 // refused before a byte is written.
 TEST_F(PreviewTest, WhichFilesItReplaces)
@@ -304,6 +310,8 @@ TEST_F(PreviewTest, WhichFilesItReplaces)
         {true, InPlaceMark "                    \n// The whole path of in.txt in one picture:\n//",
          "", "scene"},
         {true, InPlaceMark "       \n// The wh", "", "scene"},
+        {true, InPlaceMark "        \n#error \"tragora-preview: Reading", "", "scene"},
+        {true, FailedScene("Reading Input: no control points"), "", "scene"},
         {true, InPlaceMark "  \n// Echoing 2 Control Points\n", Refused,
          InPlaceMark "  \n// Echoing 2 Control Points\n"},
         {true, "notes I wrote\n", Refused, "notes I wrote\n"},
@@ -316,7 +324,11 @@ TEST_F(PreviewTest, WhichFilesItReplaces)
          "0 0 0 1 0 0 3\n1 0 0 0 0 0 9\n"},
         {false, nullptr, "Reading Input: no control points\n", nullptr},
         {false, "", "Reading Input: no control points\n", ""},
-        {false, Scene, "Reading Input: no control points\n", ""},
+        // A failed run leaves a scene that stops the render with the reason.
+        {false, Scene, "Reading Input: no control points\n",
+         FailedScene("Reading Input: no control points")},
+        {false, FailedScene("Writing Output: File too large"), "Reading Input: no control points\n",
+         FailedScene("Reading Input: no control points")},
         {false, "notes I wrote\n", Refused, "notes I wrote\n"},
     };
     for (const Case &c : Cases) {
@@ -372,8 +384,8 @@ TEST_F(PreviewTest, WhichFilesItReplaces)
     }
 }
 
-// A write that fails part-way leaves no scene and no temporary file; a
-// scene that was there is emptied.
+// A write that fails part-way leaves no temporary file; a scene that was
+// there is replaced by the failed run's, which is short enough to fit.
 TEST_F(PreviewTest, WriteFailure)
 {
     Spit(At("path.txt"), Fixture("two_points.txt"));
@@ -382,7 +394,7 @@ TEST_F(PreviewTest, WriteFailure)
     Outcome r = Preview("path.txt", "trap '' XFSZ; ulimit -f 1; ");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "Writing Output: File too large\n");
-    EXPECT_EQ(Slurp(At("path_preview.pov")), "");
+    EXPECT_EQ(Slurp(At("path_preview.pov")), FailedScene("Writing Output: File too large"));
     EXPECT_EQ(Names(), (std::vector<std::string>{"path.txt", "path_preview.pov"}));
 }
 

@@ -46,7 +46,7 @@ const char *Foreign_File(const char *Start, size_t Len)
 }
 
 const ProgramRecTyp Preview = {Usage, "tragora-preview " TRAGORA_VERSION "\n", Is_Preview_Scene,
-                               Foreign_File, "tragora-preview", nullptr};
+                               Foreign_File, "tragora-preview", Write_Failed_Scene};
 
 // The default scene name: the control points' name in their folder, its
 // extension (if any) replaced by "_preview.pov".

@@ -8,6 +8,7 @@
 // part, the same for every path, is scene_body.pov, built into the program.
 #include "scene.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "../output/writer.h"
@@ -235,9 +236,26 @@ bool Is_Preview_Scene(const char *Start, size_t Len)
         At++;
     if (At < Len && Start[At] == '\r')
         At++;
-    const char Second[] = "\n// The whole path of ";
+    if (At < Len && Start[At] == '\n')
+        At++;
+    // The second line of a scene, or of a failed run's scene.
+    const char Second[] = "// The whole path of ";
     size_t n = Len - At < sizeof Second - 1 ? Len - At : sizeof Second - 1;
-    return memcmp(Start + At, Second, n) == 0;
+    size_t f = Len - At < sizeof FailedSceneLine - 1 ? Len - At : sizeof FailedSceneLine - 1;
+    return memcmp(Start + At, Second, n) == 0 || memcmp(Start + At, FailedSceneLine, f) == 0;
+}
+
+void Write_Failed_Scene(FILE *Out, const char *Message)
+{
+    fputs(SceneMark, Out);
+    fputs(TRAGORA_VERSION ": its run failed; rendering it stops with the reason, until a run "
+                          "succeeds\n",
+          Out);
+    fputs("#error ", Out);
+    char Text[MaxFail + sizeof FailedSceneLine];
+    snprintf(Text, sizeof Text, "tragora-preview: %s", Message);
+    Write_Pov_String(Out, Text);
+    putc('\n', Out);
 }
 
 void Write_Scene(const char *InputName, const char *SceneName)
