@@ -1,9 +1,8 @@
 // Runs of the built tragora binary: whole files, the console prompts, and
 // refusals with their status, message and files.
-// readdir on 32-bit systems fails on ext4's 64-bit directory offsets without
+// stat on 32-bit systems fails on large inode numbers and file sizes without
 // the large-file interface.
 #define _FILE_OFFSET_BITS 64
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -83,16 +82,17 @@ protected:
         return -1;
     }
 
-    // Waits until a file whose name begins with Prefix is in Dir (the run's
-    // new file); false after 10 seconds.
-    bool Await_File(const std::string &Prefix)
+    // Waits until a name beginning with Prefix is in Dir (or its folder
+    // Sub), and gives it (the run's new file); "" after 10 seconds.
+    std::string Await_Name(const std::string &Prefix, const std::string &Sub = "")
     {
         for (int Try = 0; Try < 1000; Try++) {
-            if (Listing().find(Prefix) != std::string::npos)
-                return true;
+            for (const std::string &n : Names(Sub))
+                if (n.rfind(Prefix, 0) == 0)
+                    return n;
             usleep(10000);
         }
-        return false;
+        return "";
     }
 
     // Waits for the run Pid: its exit status, or 1000 + the signal that
@@ -846,7 +846,7 @@ TEST_F(CliTest, SignalsLeaveNoNewFile)
         pid_t Pid = Start({"in.fifo", "out.inc"});
         int Writer = Feed("in.fifo");
         ASSERT_GE(Writer, 0);
-        EXPECT_TRUE(Await_File(".out.inc.")) << Listing();
+        EXPECT_NE(Await_Name(".out.inc."), "") << Listing();
         kill(Pid, Sig);
         EXPECT_EQ(Finish(Pid), 1000 + Sig);
         close(Writer);
@@ -863,7 +863,7 @@ TEST_F(CliTest, SignalsLeaveNoNewFile)
     signal(SIGHUP, SIG_DFL);
     int Writer = Feed("in.fifo");
     ASSERT_GE(Writer, 0);
-    EXPECT_TRUE(Await_File(".out.inc.")) << Listing();
+    EXPECT_NE(Await_Name(".out.inc."), "") << Listing();
     kill(Pid, SIGHUP);
     std::string Points = Fixture("two_points.txt");
     EXPECT_EQ(write(Writer, Points.data(), Points.size()), static_cast<ssize_t>(Points.size()));
@@ -928,7 +928,7 @@ TEST_F(CliTest, NameSwappedDuringTheRun)
         pid_t Pid = Start({"in.fifo", "out.inc"});
         int Writer = Feed("in.fifo");
         ASSERT_GE(Writer, 0);
-        EXPECT_TRUE(Await_File(".out.inc.")) << Listing();
+        EXPECT_NE(Await_Name(".out.inc."), "") << Listing();
         std::string Swap = c.Swap;
         if (Swap == "link")
             ASSERT_EQ(symlink("notes.txt", At("swap").c_str()), 0);
@@ -1556,25 +1556,6 @@ std::string Times(const std::string &Text, int n)
     return All;
 }
 
-// Waits until a name beginning with Prefix is in Dir, and gives it; "" after
-// 10 seconds.
-std::string Await_Name(const std::string &Dir, const std::string &Prefix)
-{
-    for (int Try = 0; Try < 1000; Try++) {
-        DIR *d = opendir(Dir.c_str());
-        while (dirent *e = d != nullptr ? readdir(d) : nullptr)
-            if (std::string(e->d_name).rfind(Prefix, 0) == 0) {
-                std::string Found = e->d_name;
-                closedir(d);
-                return Found;
-            }
-        if (d != nullptr)
-            closedir(d);
-        usleep(10000);
-    }
-    return "";
-}
-
 // The hidden file of a long name fits in 255 bytes, begins with as much of
 // the name as fits whole, and never cuts a letter of UTF-8 in two (file
 // systems that want valid UTF-8 refuse such a name).
@@ -1594,7 +1575,7 @@ TEST_F(CliTest, HiddenNamesOfLongNames)
         pid_t Pid = Start({"in.fifo", Name});
         int Writer = Feed("in.fifo");
         ASSERT_GE(Writer, 0);
-        std::string Hidden = Await_Name(Dir, "." + Name.substr(0, 1));
+        std::string Hidden = Await_Name("." + Name.substr(0, 1));
         ASSERT_GT(Hidden.size(), 8u);
         EXPECT_LE(Hidden.size(), 255u);
         EXPECT_TRUE(Valid_Utf8(Hidden)) << testing::PrintToString(Hidden);
@@ -1626,7 +1607,7 @@ TEST_F(CliTest, HiddenNamesAreRandom)
     auto Killed_Run = [&](const std::string &Folder, const std::vector<std::string> &Before) {
         pid_t Pid = Start({"in.fifo", Folder + "/out.inc"}, Before);
         int Writer = Feed("in.fifo");
-        std::string Hidden = Await_Name(At(Folder), ".out.inc.");
+        std::string Hidden = Await_Name(".out.inc.", Folder);
         kill(Pid, SIGKILL);
         Finish(Pid);
         if (Writer >= 0)
