@@ -1,8 +1,9 @@
 // Runs of the built tragora binary: whole files, the console prompts, and
 // refusals with their status, message and files.
-// stat on 32-bit systems fails on large inode numbers and file sizes without
-// the large-file interface.
+// readdir and stat on 32-bit systems fail on 64-bit directory offsets and
+// inode numbers without the large-file interface.
 #define _FILE_OFFSET_BITS 64
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
