@@ -1387,6 +1387,15 @@ TEST_F(CliTest, AclsAttributesAndSetIdBitsAreKept)
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(Slurp(At("own.inc")), Include);
     EXPECT_EQ(Mode("own.inc"), 06754u);
+    // Written in place (it has a second name), likewise.
+    Spit(At("own.inc"), OlderInclude);
+    ASSERT_EQ(link(At("own.inc").c_str(), At("own2.inc").c_str()), 0);
+    ASSERT_EQ(chmod(At("own.inc").c_str(), 06754), 0);
+    r = Tragora("path.txt own.inc", "", As);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(Slurp(At("own2.inc")), Include);
+    EXPECT_EQ(Mode("own2.inc"), 06754u);
 }
 
 // Names under /dev and /proc are written by what they lead to, not by their

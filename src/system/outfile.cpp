@@ -362,6 +362,7 @@ bool Commit_In_Place(bool FromTemp)
         Set_Failure("Writing Output: %s", strerror(Err));
         return false;
     }
+    Keep_Set_Id_Bits();
     // Written in place, the file is the output, and closing it is the last
     // check of its writes.
     if (!Close_Existing()) {

@@ -109,6 +109,11 @@ bool Remove_Temp();
 // Puts the new file's contents on the disk before it replaces the old one.
 bool Sync_Stream();
 
+// Gives the existing file, written in place, back the set-user-ID and
+// set-group-ID bits that the writes of an unprivileged owner clear; where
+// they cannot be set (a run by another user), they stay cleared.
+void Keep_Set_Id_Bits();
+
 // True when another program holds the existing file open so that it may
 // not be replaced (Windows: open without sharing its deletion, as fopen
 // opens files); it is then neither replaced nor emptied nor rewritten.

@@ -640,6 +640,14 @@ bool Sync_Stream()
     return fsync(fd) == 0;
 }
 
+void Keep_Set_Id_Bits()
+{
+    struct stat Now;
+    if ((ExistingStat.st_mode & 06000) != 0 && fstat(Existing, &Now) == 0 &&
+        (Now.st_mode & 07777) != (ExistingStat.st_mode & 07777))
+        fchmod(Existing, ExistingStat.st_mode & 07777); // may be refused: the bits stay cleared
+}
+
 bool Held_Elsewhere() { return false; }
 
 bool Must_Write_In_Place(int Err)

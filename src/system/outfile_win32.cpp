@@ -288,6 +288,9 @@ bool Held_Elsewhere()
     return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+// No such bits on Windows.
+void Keep_Set_Id_Bits() {}
+
 bool Must_Write_In_Place(int Err) { return Err == EACCES || Err == EPERM || Err == EROFS; }
 
 // Keeps a size limit from ending the run: no such signal here.
