@@ -50,15 +50,18 @@ char ShownTemp[4 * MaxPath + 1];
 const char *Escape_Name(char *Out, size_t Size, const char *Name)
 {
     static const char Hex[] = "0123456789abcdef";
+    // The controls: below a blank, DEL, and the C1 block U+0080 to U+009F,
+    // whose UTF-8 is C1Lead and a byte from C1First to C1Last.
+    const unsigned char Blank = 0x20, Del = 0x7F, C1Lead = 0xC2, C1First = 0x80, C1Last = 0x9F;
     size_t n = 0;
     for (const unsigned char *c = reinterpret_cast<const unsigned char *>(Name); *c != 0; c++) {
-        bool C1 = c[0] == 0xC2 && c[1] >= 0x80 && c[1] <= 0x9F;
+        bool C1 = c[0] == C1Lead && c[1] >= C1First && c[1] <= C1Last;
         char Esc[9];
         size_t Len = 0;
         if (*c == '\n' || *c == '\t' || *c == '\r') {
             Esc[Len++] = '\\';
             Esc[Len++] = *c == '\n' ? 'n' : *c == '\t' ? 't' : 'r';
-        } else if (*c < 0x20 || *c == 0x7F || C1) {
+        } else if (*c < Blank || *c == Del || C1) {
             for (int k = 0; k <= (C1 ? 1 : 0); k++) {
                 Esc[Len++] = '\\';
                 Esc[Len++] = 'x';
@@ -113,7 +116,8 @@ bool Temp_Template()
     size_t BaseLen = strlen(Base);
     if (BaseLen > MaxTempBase) {
         BaseLen = MaxTempBase;
-        while (BaseLen > 0 && (static_cast<unsigned char>(Base[BaseLen]) & Utf8TailMask) == Utf8Tail)
+        while (BaseLen > 0 &&
+               (static_cast<unsigned char>(Base[BaseLen]) & Utf8TailMask) == Utf8Tail)
             BaseLen--; // not inside a UTF-8 character
     }
     if (DirLen + 1 + BaseLen + sizeof TempSuffix > sizeof TempName) {
@@ -150,13 +154,15 @@ void Fill_Temp_Name(unsigned Try, unsigned long long Seed)
 namespace {
 
 FileStampRecTyp StartStamp; // the existing file as it was found
-char Chunk[1 << 16];        // a piece of a file being read or copied
-char Head[4096];            // the first line of a file copied in place
+const size_t ChunkSize = 1 << 16; // a piece of a file read or copied at once
+const size_t MaxHeadLine = 4096;  // the first line kept of a file copied in place
+char Chunk[ChunkSize];
+char Head[MaxHeadLine];
 
 // Carries a 64-bit fingerprint (FNV-1a over 8-byte words) over n bytes.
 uint64_t Fingerprint(uint64_t h, const char *Text, size_t n)
 {
-    const uint64_t Prime = 1099511628211u;
+    const uint64_t Prime = 1099511628211u; // FNV's 64-bit prime
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t Word;
@@ -167,7 +173,7 @@ uint64_t Fingerprint(uint64_t h, const char *Text, size_t n)
         h = (h ^ static_cast<unsigned char>(Text[i])) * Prime;
     return h;
 }
-const uint64_t FingerprintStart = 14695981039346656037u;
+const uint64_t FingerprintStart = 14695981039346656037u; // FNV's 64-bit offset basis
 
 // The fingerprint of the existing file's whole contents; false with errno
 // set when it cannot be read.
@@ -243,7 +249,7 @@ bool Lock_Held()
     for (int Try = 0;; Try++) {
         if (Try_Lock_Existing() || (errno != EWOULDBLOCK && errno != EAGAIN))
             return true;
-        if (Try == OutLockWait * 20)
+        if (Try == OutLockWait * PausesPerSecond)
             return false;
         Pause_Briefly();
     }

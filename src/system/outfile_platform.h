@@ -156,7 +156,9 @@ bool Name_Is_Existing();
 bool Try_Lock_Existing();
 void Unlock_Existing();
 
-// Waits a twentieth of a second, between tries of the lock.
+// Waits PauseMs milliseconds, between tries of the lock.
+const int PauseMs = 50;
+const int PausesPerSecond = 1000 / PauseMs;
 void Pause_Briefly();
 
 // Makes Output.Stream write a file of no name outside the output's folder

@@ -127,7 +127,8 @@ bool On_Proc(const char *Dir)
 {
 #if defined(__linux__)
     struct statfs Fs;
-    return statfs(Dir, &Fs) == 0 && Fs.f_type == 0x9fa0; // PROC_SUPER_MAGIC
+    const long ProcSuperMagic = 0x9fa0; // PROC_SUPER_MAGIC of <linux/magic.h>
+    return statfs(Dir, &Fs) == 0 && Fs.f_type == ProcSuperMagic;
 #else
     (void)Dir;
     return false;
@@ -436,7 +437,8 @@ unsigned long long Random_Seed()
     // nanosecond and the process id differ between runs all the same.
     struct timespec Now;
     clock_gettime(CLOCK_REALTIME, &Now);
-    return (static_cast<unsigned long long>(Now.tv_sec) * 1000000000ull +
+    const unsigned long long NanosPerSecond = 1000000000ull;
+    return (static_cast<unsigned long long>(Now.tv_sec) * NanosPerSecond +
             static_cast<unsigned long long>(Now.tv_nsec)) ^
            (static_cast<unsigned long long>(getpid()) << SeedPidShift);
 #endif
@@ -756,7 +758,7 @@ void Unlock_Existing()
     Locked = false;
 }
 
-void Pause_Briefly() { usleep(50000); }
+void Pause_Briefly() { usleep(PauseMs * 1000); }
 
 bool Make_Scratch()
 {

@@ -12,6 +12,7 @@
 namespace {
 
 const int MaxRenameTries = 40;
+const DWORD MaxTransfer = 1u << 30; // bytes handed to one ReadFile or WriteFile
 const DWORD RenamePause = 50; // milliseconds
 
 HANDLE Existing = INVALID_HANDLE_VALUE; // the existing file
@@ -331,7 +332,7 @@ long Read_At(HANDLE h, char *Buf, size_t Size, uint64_t Offset)
 {
     OVERLAPPED o = At_Offset(Offset);
     DWORD n = 0;
-    DWORD Want = Size > 1u << 30 ? 1u << 30 : static_cast<DWORD>(Size);
+    DWORD Want = Size > MaxTransfer ? MaxTransfer : static_cast<DWORD>(Size);
     if (ReadFile(h, Buf, Want, &n, &o))
         return static_cast<long>(n);
     if (GetLastError() == ERROR_HANDLE_EOF)
@@ -373,7 +374,7 @@ bool Write_Existing_At(const char *Buf, size_t Size, uint64_t Offset)
     while (Size > 0) {
         OVERLAPPED o = At_Offset(Offset);
         DWORD n = 0;
-        DWORD Want = Size > 1u << 30 ? 1u << 30 : static_cast<DWORD>(Size);
+        DWORD Want = Size > MaxTransfer ? MaxTransfer : static_cast<DWORD>(Size);
         if (!WriteFile(Existing, Buf, Want, &n, &o) || n == 0) {
             errno = Errno_Of(GetLastError());
             return false;
@@ -430,7 +431,7 @@ void Unlock_Existing()
     Locked = false;
 }
 
-void Pause_Briefly() { Sleep(50); }
+void Pause_Briefly() { Sleep(PauseMs); }
 
 // A file in the temporary folder that goes when it is closed: the cache
 // keeps so small a file in memory.
