@@ -101,6 +101,11 @@ TEST_F(MotionTest, DirectionWhereThePathStops)
          {Ctrl({2, 0, 0}, {0, 0, 0}, 2)}, false, 0, -1, 0, 0},
         {"the end at rest: the way it arrived",
          {Ctrl({0, 0, 0}, {0, 0, 0}, 3), Ctrl({0, -2, 0}, {0, 0, 0}, 0)}, false, 2, 0, -1, 0},
+        // The last frame at t = 1.0000014, where the curve has turned back.
+        {"a last frame just past an end at rest: the way it arrived",
+         {Ctrl({0, 0, 0}, {0, 0, 0}, 104), Ctrl({1, 0, 0}, {0, 0, 0}, 0)}, false, 103, 1, 0, 0},
+        {"the extra frame past an end at rest: the way it arrived",
+         {Ctrl({0, 0, 0}, {0, 0, 0}, 108), Ctrl({0, 0, 1}, {0, 0, 0}, 0)}, true, 108, 0, 0, 1},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Why);

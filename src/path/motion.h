@@ -413,6 +413,11 @@ template <class Ext> struct PathRec {
     EndPointRecTyp Direction(float t, const EndPointRecTyp &v, int Current)
     {
         EndPointRecTyp Dir;
+        // Float stepping can put a last segment's last frames past its end
+        // (t = 1.0000014 for 104 frames); past an end at rest the curve turns
+        // back, but the path has stopped there: it keeps the way it arrived.
+        if (Ext(1) < Ext(t) && Is_Zero(Seg.T2) && Seg.Arriving(Dir))
+            return Dir;
         if (Seg.Direction_Of(v, Dir))
             return Dir;
         if (t == 0 ? Even && Seg.Leaving(Dir) : Seg.Direction_Before(t, Dir))

@@ -310,7 +310,11 @@ def motion_path(points, motion, even):
                 out.append(pos)
                 continue
             v = seg.velocity(placed)
-            direction = seg.direction_of(v)
+            direction = None
+            if placed > 1 and is_zero(d2):  # past an end at rest
+                direction = seg.arriving()
+            if direction is None:
+                direction = seg.direction_of(v)
             if direction is None:
                 if placed == 0:
                     direction = seg.leaving() if seg_even else None
