@@ -154,6 +154,8 @@ void Fill_Temp_Name(unsigned Try, unsigned long long Seed)
 namespace {
 
 FileStampRecTyp StartStamp; // the existing file as it was found
+bool ProbeHeld;             // Probe still holds its whole contents as found
+bool Fingerprinted;         // StartStamp.Contents is their fingerprint
 const size_t ChunkSize = 1 << 16; // a piece of a file read or copied at once
 const size_t MaxHeadLine = 4096;  // the first line kept of a file copied in place
 char Chunk[ChunkSize];
@@ -193,17 +195,36 @@ bool Fingerprint_Existing(uint64_t *Hash)
     return true;
 }
 
-// Records what the existing file is when the run begins; Probe holds its
-// first Read bytes (-1: none read).
+// True when the existing file holds exactly what Probe held when it was
+// found.
+bool Same_As_Found()
+{
+    for (uint64_t At = 0;;) {
+        long n = Read_Existing_At(Chunk, sizeof Chunk, At);
+        if (n <= 0)
+            return n == 0 && At == StartStamp.Size;
+        if (At + static_cast<uint64_t>(n) > StartStamp.Size ||
+            memcmp(Chunk, Probe + At, static_cast<size_t>(n)) != 0)
+            return false;
+        At += static_cast<uint64_t>(n);
+    }
+}
+
+// Records what the existing file is when the run begins: its contents are
+// those Probe holds when it holds them all (Read bytes; -1: none read), else
+// their fingerprint.
 bool Stamp_Start(long Read)
 {
+    StartStamp = FileStampRecTyp();
+    ProbeHeld = Fingerprinted = false;
     if (!Stamp_Existing(&StartStamp))
         return false;
     if (Read >= 0 && static_cast<uint64_t>(Read) == StartStamp.Size) {
-        StartStamp.Contents = Fingerprint(FingerprintStart, Probe, static_cast<size_t>(Read));
+        ProbeHeld = true;
         return true;
     }
-    return !Output.Readable || Fingerprint_Existing(&StartStamp.Contents);
+    Fingerprinted = Output.Readable && Fingerprint_Existing(&StartStamp.Contents);
+    return !Output.Readable || Fingerprinted;
 }
 
 // True when the existing file is still what it was when the run began: its
@@ -215,8 +236,12 @@ bool Held_Unchanged()
         Now.MtimeNs != StartStamp.MtimeNs || Now.Ctime != StartStamp.Ctime ||
         Now.CtimeNs != StartStamp.CtimeNs)
         return false;
+    if (!Output.Readable)
+        return true;
+    if (ProbeHeld)
+        return Same_As_Found();
     uint64_t h;
-    return !Output.Readable || (Fingerprint_Existing(&h) && h == StartStamp.Contents);
+    return Fingerprinted && Fingerprint_Existing(&h) && h == StartStamp.Contents;
 }
 
 // True when the existing file may still be written over: it is as it was,
@@ -229,6 +254,7 @@ bool Held_Still_Ours()
     FileStampRecTyp Now;
     if (!Output.Readable || !Stamp_Existing(&Now))
         return false;
+    ProbeHeld = false; // Probe now gets what the file holds now
     long n = Now.Size == 0 ? 0 : Read_Start();
     return n == 0 ? Now.Size == 0 : n > 0 && Output.OursTest(Probe, static_cast<size_t>(n));
 }
@@ -238,6 +264,7 @@ bool Replaceable()
 {
     if (Output.Existed && Name_Is_Existing())
         return Held_Still_Ours();
+    ProbeHeld = false; // Probe gets the start of the file now under the name
     return Still_Replaceable();
 }
 

@@ -147,12 +147,18 @@ TargetTyp Find_Target(const char *Name)
     return TargetRegular;
 }
 
-// Reads the start of the existing file into Probe; -1 with errno set.
+// Reads the start of the existing file into Probe, from its first byte
+// whatever reads came before; -1 with errno set.
 long Read_Start()
 {
     DWORD Got = 0, n;
     while (Got < sizeof Probe) {
-        if (!ReadFile(Existing, Probe + Got, static_cast<DWORD>(sizeof Probe - Got), &n, nullptr)) {
+        OVERLAPPED At;
+        memset(&At, 0, sizeof At);
+        At.Offset = Got;
+        if (!ReadFile(Existing, Probe + Got, static_cast<DWORD>(sizeof Probe - Got), &n, &At)) {
+            if (GetLastError() == ERROR_HANDLE_EOF)
+                break;
             errno = Errno_Of(GetLastError());
             return -1;
         }
