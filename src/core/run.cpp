@@ -217,7 +217,8 @@ bool Start_Output_File()
 void Write_Include()
 {
     Start_Output();
-    for (int16_t k = 0; k < PointCnt; k++)
+    const int16_t Frames = PointCnt; // read once: the writer does not change it
+    for (int16_t k = 0; k < Frames; k++)
         Write_Output(VPoints[k], k);
     End_Output();
 }

@@ -93,16 +93,14 @@ template <class Ext> struct WeightMemo {
     HermiteWeightsRec Weights[MaxPoints];
 };
 
-// The table's entry for divisor, made when new (nullptr when the table of
-// divisors is full, which no path of MaxCtrl points reaches).
+// The table's entry for divisor, made when new: a path of at most MaxCtrl
+// points has fewer segments than the table has entries.
 template <class Ext>
 typename WeightMemo<Ext>::DivisorRec *Memo_Divisor(WeightMemo<Ext> &Memo, int divisor)
 {
     for (int i = 0; i < Memo.DivisorCnt; i++)
         if (Memo.Divisors[i].Divisor == divisor)
             return &Memo.Divisors[i];
-    if (Memo.DivisorCnt == MaxCtrl)
-        return nullptr;
     typename WeightMemo<Ext>::DivisorRec &d = Memo.Divisors[Memo.DivisorCnt++];
     d = {divisor, Memo.Used, 0};
     return &d;
@@ -116,10 +114,10 @@ template <class Ext>
 HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, typename WeightMemo<Ext>::DivisorRec *d,
                                long k, float t)
 {
-    if (d != nullptr && k < d->Count)
+    if (k < d->Count)
         return Memo.Weights[d->Start + k];
     HermiteWeightsRec C = Weights_At<Ext>(t);
-    if (d != nullptr && k == d->Count && d->Start + d->Count == Memo.Used && Memo.Used < MaxPoints) {
+    if (k == d->Count && d->Start + d->Count == Memo.Used && Memo.Used < MaxPoints) {
         Memo.Weights[Memo.Used++] = C;
         d->Count++;
     }
