@@ -113,7 +113,8 @@ def check(points, worst, name):
             w["dist"] = max(w["dist"], (float(err), name))
             # HERMITE_DIR where the velocity is not zero.
             v = seg.velocity(t)
-            if not m.is_zero(v):
+            # (past an end at rest the tool keeps the arrival's direction)
+            if not m.is_zero(v) and not (t > 1 and m.is_zero(d2)):
                 u = m.unit(v)
                 ev = exact.vel(frac(t))
                 n = mp.sqrt(sum(c * c for c in ev))
