@@ -205,6 +205,11 @@ TEST_F(CliTest, OptionsAndNames)
          "tragora: more than two names (third is the third); see tragora --help\n"},
         {"path.txt path.inc -- third", nullptr,
          "tragora: more than two names (third is the third); see tragora --help\n"},
+        // Control characters are shown escaped: no terminal codes, one line.
+        {"\"$(printf -- '--x\\033[31m\\tb')\" path.txt", nullptr,
+         "tragora: unknown option --x\\x1b[31m\\tb; see tragora --help\n"},
+        {"a b \"$(printf '\\tc')\"", nullptr,
+         "tragora: more than two names (\\tc is the third); see tragora --help\n"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Args);

@@ -141,12 +141,13 @@ bool Start_Run(const ProgramRecTyp &Program, int argc, char **argv, int &Status)
     Run.Args = argv + 1;
     CtrlCnt = 0;
     PointCnt = 0;
+    char Shown[4 * MaxName + 1]; // the word refused, as the message shows it
     if (Command.Unknown != nullptr)
-        Set_Failure("%s: unknown option %s; see %s --help", Program.Name, Command.Unknown,
-                    Program.Name);
+        Set_Failure("%s: unknown option %s; see %s --help", Program.Name,
+                    Shown_Name(Shown, sizeof Shown, Command.Unknown), Program.Name);
     else if (Command.Names > 2)
         Set_Failure("%s: more than two names (%s is the third); see %s --help", Program.Name,
-                    Run.Args[2], Program.Name);
+                    Shown_Name(Shown, sizeof Shown, Run.Args[2]), Program.Name);
     else if (Command_Line_Fits())
         return true;
     Status = End_Run();

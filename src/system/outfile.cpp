@@ -96,6 +96,11 @@ void Add_Failure(const char *fmt, ...)
 
 } // namespace
 
+const char *Shown_Name(char *Out, size_t Size, const char *Name)
+{
+    return Escape_Name(Out, Size, Name);
+}
+
 // The new file's name: a dot, at most MaxTempBase bytes of the old name
 // (with the dot and the suffix well within a name of 255 bytes), and the
 // suffix, whose X's are TempFill characters of TempDigits.

@@ -26,6 +26,11 @@
 #include <cstddef>
 #include <cstdio>
 
+// Copies Name into Out (Size bytes) for a message, its control characters
+// escaped (\n, \t, \x1b ...), so that it cannot break the message's line or
+// send the terminal codes; gives Out.
+const char *Shown_Name(char *Out, size_t Size, const char *Name);
+
 // True when an existing file that begins with Start (Len bytes: the whole
 // file, or its first OutProbeSize bytes) may be written over.  Never asked
 // about an empty file, which always may.
