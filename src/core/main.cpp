@@ -17,7 +17,8 @@ namespace {
 
 const char Usage[] = "usage: tragora [--motion] [--even-speed] [control-point-file [include-file]]\n"
                      "\n"
-                     "Reads control points (x y z  dx dy dz  frames, one point a line),\n"
+                     "Reads control points (x y z  dx dy dz  frames: seven numbers a point,\n"
+                     "wherever the lines break; usually one point a line),\n"
                      "joins them with cubic Hermite segments and writes a POV-Ray include\n"
                      "file with one #case per frame, declaring HERMITE_VEC for the frame in\n"
                      "HERMITE_FRAME.  Missing names are asked for on the console.\n"
