@@ -1834,20 +1834,21 @@ TEST_F(CliTest, FileRewrittenDuringTheRun)
         pid_t Pid = Start({"in.fifo", "out.inc"});
         int Writer = Feed("in.fifo");
         ASSERT_GE(Writer, 0);
-        // The run has opened the include file when it holds a descriptor of it.
-        struct stat Inc;
-        ASSERT_EQ(stat(At("out.inc").c_str(), &Inc), 0);
+        // The run has looked at the include file once it has made the file
+        // it writes: the hidden one beside it, or for a write in place, the
+        // scratch file of no name (a descriptor of a deleted file).
         bool Opened = false;
         for (int Try = 0; Try < 1000 && !Opened; Try++) {
+            Opened = !c.Linked && Listing().find(".out.inc.") != std::string::npos;
             std::string Fds = "/proc/" + std::to_string(Pid) + "/fd";
-            DIR *d = opendir(Fds.c_str());
+            DIR *d = c.Linked ? opendir(Fds.c_str()) : nullptr;
             while (d != nullptr && !Opened) {
                 dirent *e = readdir(d);
                 if (e == nullptr)
                     break;
-                struct stat st;
-                Opened = stat((Fds + "/" + e->d_name).c_str(), &st) == 0 &&
-                         st.st_ino == Inc.st_ino && st.st_dev == Inc.st_dev;
+                char Link[4096];
+                ssize_t n = readlink((Fds + "/" + e->d_name).c_str(), Link, sizeof Link - 1);
+                Opened = n > 0 && std::string(Link, n).find(" (deleted)") != std::string::npos;
             }
             if (d != nullptr)
                 closedir(d);
