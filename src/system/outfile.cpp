@@ -34,10 +34,6 @@ char Probe[OutProbeSize];
 
 namespace {
 
-// Set when the existing file was left whole because another program holds
-// it (Held_Elsewhere): a failed run does not empty it either.
-bool LeftHeld;
-
 // The output name as messages show it (Escape_Name), and the new file's.
 char ShownText[4 * MaxPath + 1];
 char ShownTemp[4 * MaxPath + 1];
@@ -158,9 +154,6 @@ void Fill_Temp_Name(unsigned Try, unsigned long long Seed)
 
 namespace {
 
-FileStampRecTyp StartStamp; // the existing file as it was found
-bool ProbeHeld;             // Probe still holds its whole contents as found
-bool Fingerprinted;         // StartStamp.Contents is their fingerprint
 const size_t ChunkSize = 1 << 16; // a piece of a file read or copied at once
 const size_t MaxHeadLine = 4096;  // the first line kept of a file copied in place
 char Chunk[ChunkSize];
@@ -207,8 +200,8 @@ bool Same_As_Found()
     for (uint64_t At = 0;;) {
         long n = Read_Existing_At(Chunk, sizeof Chunk, At);
         if (n <= 0)
-            return n == 0 && At == StartStamp.Size;
-        if (At + static_cast<uint64_t>(n) > StartStamp.Size ||
+            return n == 0 && At == Output.StartStamp.Size;
+        if (At + static_cast<uint64_t>(n) > Output.StartStamp.Size ||
             memcmp(Chunk, Probe + At, static_cast<size_t>(n)) != 0)
             return false;
         At += static_cast<uint64_t>(n);
@@ -220,16 +213,14 @@ bool Same_As_Found()
 // their fingerprint.
 bool Stamp_Start(long Read)
 {
-    StartStamp = FileStampRecTyp();
-    ProbeHeld = Fingerprinted = false;
-    if (!Stamp_Existing(&StartStamp))
+    if (!Stamp_Existing(&Output.StartStamp))
         return false;
-    if (Read >= 0 && static_cast<uint64_t>(Read) == StartStamp.Size) {
-        ProbeHeld = true;
+    if (Read >= 0 && static_cast<uint64_t>(Read) == Output.StartStamp.Size) {
+        Output.ProbeHeld = true;
         return true;
     }
-    Fingerprinted = Output.Readable && Fingerprint_Existing(&StartStamp.Contents);
-    return !Output.Readable || Fingerprinted;
+    Output.Fingerprinted = Output.Readable && Fingerprint_Existing(&Output.StartStamp.Contents);
+    return !Output.Readable || Output.Fingerprinted;
 }
 
 // True when the existing file is still what it was when the run began: its
@@ -237,16 +228,16 @@ bool Stamp_Start(long Read)
 bool Held_Unchanged()
 {
     FileStampRecTyp Now;
-    if (!Stamp_Existing(&Now) || Now.Size != StartStamp.Size || Now.Mtime != StartStamp.Mtime ||
-        Now.MtimeNs != StartStamp.MtimeNs || Now.Ctime != StartStamp.Ctime ||
-        Now.CtimeNs != StartStamp.CtimeNs)
+    const FileStampRecTyp &Start = Output.StartStamp;
+    if (!Stamp_Existing(&Now) || Now.Size != Start.Size || Now.Mtime != Start.Mtime ||
+        Now.MtimeNs != Start.MtimeNs || Now.Ctime != Start.Ctime || Now.CtimeNs != Start.CtimeNs)
         return false;
     if (!Output.Readable)
         return true;
-    if (ProbeHeld)
+    if (Output.ProbeHeld)
         return Same_As_Found();
     uint64_t h;
-    return Fingerprinted && Fingerprint_Existing(&h) && h == StartStamp.Contents;
+    return Output.Fingerprinted && Fingerprint_Existing(&h) && h == Start.Contents;
 }
 
 // True when the existing file may still be written over: it is as it was,
@@ -259,7 +250,7 @@ bool Held_Still_Ours()
     FileStampRecTyp Now;
     if (!Output.Readable || !Stamp_Existing(&Now))
         return false;
-    ProbeHeld = false; // Probe now gets what the file holds now
+    Output.ProbeHeld = false; // Probe now gets what the file holds now
     long n = Now.Size == 0 ? 0 : Read_Start();
     return n == 0 ? Now.Size == 0 : n > 0 && Output.OursTest(Probe, static_cast<size_t>(n));
 }
@@ -269,7 +260,7 @@ bool Replaceable()
 {
     if (Output.Existed && Name_Is_Existing())
         return Held_Still_Ours();
-    ProbeHeld = false; // Probe gets the start of the file now under the name
+    Output.ProbeHeld = false; // Probe gets the start of the file now under the name
     return Still_Replaceable();
 }
 
@@ -340,6 +331,7 @@ void Let_Go()
     Remove_Temp();
     Close_Existing();
     Output = OutputRecTyp();
+    Reset_System();
 }
 
 bool Fail_Open(int Err)
@@ -386,7 +378,7 @@ bool Commit_In_Place(bool FromTemp)
         if (FromTemp)
             Remove_Temp();
         Unlock_Existing();
-        LeftHeld = true;
+        Output.LeftHeld = true;
         Set_Failure("Writing Output: another program holds %s open; it is left as it is",
                     Output.ShownName);
         return false;
@@ -439,7 +431,7 @@ bool Write_Failed_File(FailedRunWriter Write_Failed, const char *Message)
 // meanwhile.
 void Leave_Failed(FailedRunWriter Write_Failed, const char *Message)
 {
-    if (Output.LeaveAlone || LeftHeld || !Reopen_Existing())
+    if (Output.LeaveAlone || Output.LeftHeld || !Reopen_Existing())
         return; // the commit said why; or the name leads elsewhere now
     if (Held_Elsewhere()) { // a scene being read is never rewritten under it
         Add_Failure("; another program holds %s open; it is left as it is", Output.ShownName);
@@ -496,8 +488,8 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FIL
 {
     Ignore_Size_Limit();
     Output = OutputRecTyp();
+    Reset_System();
     Output.ShownName = Escape_Name(ShownText, sizeof ShownText, Name);
-    LeftHeld = false;
     Output.OursTest = Is_Ours;
     Output.Foreign = Foreign;
     if (Same_File(Name, Input)) {
@@ -568,8 +560,8 @@ bool Commit_Output()
             Name_Is_Existing())
             return Commit_In_Place(true);
         Unlock_Existing();
-        LeftHeld = Output.Existed && Held_Elsewhere();
-        if (LeftHeld)
+        Output.LeftHeld = Output.Existed && Held_Elsewhere();
+        if (Output.LeftHeld)
             Set_Failure("Replacing Output: another program holds %s open; it is left as it is",
                         Output.ShownName);
         else

@@ -31,6 +31,15 @@ enum OutModeTyp { OutDirect, OutReplace, OutInPlace };
 // fopen must judge (an empty one, one ending in a slash), or a failure.
 enum TargetTyp { TargetNew, TargetRegular, TargetStream, TargetOther, TargetFailed };
 
+// What a file is known by between two looks at it: its size, its
+// modification and change times (to the nanosecond where the system keeps
+// them), and a fingerprint of its contents.
+struct FileStampRecTyp {
+    uint64_t Size = 0;
+    int64_t Mtime = 0, MtimeNs = 0, Ctime = 0, CtimeNs = 0;
+    uint64_t Contents = 0;
+};
+
 // The state of the output file, from Open_Output on (outfile.cpp); a new
 // record is all that a refused or abandoned output leaves.
 struct OutputRecTyp {
@@ -46,6 +55,12 @@ struct OutputRecTyp {
     FILE *Stream = nullptr; // what the program writes to
     OwnFileTest OursTest = nullptr; // what may be written over
     ForeignText Foreign = nullptr;  // ... and the words for any other
+    FileStampRecTyp StartStamp;  // the existing file as it was found
+    bool ProbeHeld = false;      // Probe still holds its whole contents as found
+    bool Fingerprinted = false;  // StartStamp.Contents is their fingerprint
+    bool LeftHeld = false; // the existing file was left whole because another
+                           // program holds it (Held_Elsewhere): a failed run
+                           // does not empty it either
 };
 extern OutputRecTyp Output;
 
@@ -55,15 +70,6 @@ extern char Target[MaxPath];  // the file replaced: the output name, its links f
 extern char TempName[MaxPath]; // the new file while it is written
 extern volatile sig_atomic_t TempMade; // TempName exists and is the run's to remove
 extern char Probe[OutProbeSize]; // the start of an existing file
-
-// What a file is known by between two looks at it: its size, its
-// modification and change times (to the nanosecond where the system keeps
-// them), and a fingerprint of its contents.
-struct FileStampRecTyp {
-    uint64_t Size = 0;
-    int64_t Mtime = 0, MtimeNs = 0, Ctime = 0, CtimeNs = 0;
-    uint64_t Contents = 0;
-};
 
 // Portable helpers of the new file's name (outfile.cpp): its template, and
 // the six characters of attempt Try, chosen from Seed.
@@ -171,6 +177,10 @@ bool Make_Scratch();
 bool Open_Source(bool FromTemp);
 long Read_Source_At(char *Buf, size_t Size, uint64_t Offset);
 void Close_Source();
+
+// Forgets what the system's side knew of the last output, whose files are
+// closed by then: called wherever the policy's Output record is made new.
+void Reset_System();
 
 // Holds back every signal that can be, and lets them through again.
 void Hold_All_Signals();

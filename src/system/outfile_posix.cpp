@@ -42,13 +42,6 @@ const mode_t OwnerOnlyMode = S_IRUSR | S_IWUSR;
 // A descriptor number with more digits is no descriptor.
 const long MaxDescriptor = 100000000;
 
-int Existing = -1; // the existing file
-struct stat ExistingStat;
-bool Locked;       // ... and its lock is the run's
-int Source = -1;   // what Put_In_Place copies
-bool SourceOwned;  // ... opened for it (not the scratch stream's)
-sigset_t HeldSignals; // the mask before Hold_All_Signals
-
 // The signals whose default ends the run, after which no new file may stay.
 // SIGXFSZ is ignored instead (a size limit is a write failure), and the
 // faults (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL) keep their defaults, and
@@ -66,7 +59,23 @@ struct WalkRecTyp {
                              // leads to, which has no name to be replaced under
     int Descriptor = -1;     // >= 0: the name led through /proc/self/fd/N, this N
 };
-WalkRecTyp Walk;
+
+// What this system's side knows of the output, from Open_Output on; a new
+// record (Reset_System) is all that a refused or abandoned output leaves.
+struct SystemRecTyp {
+    int Existing = -1;             // the existing file
+    struct stat ExistingStat = {}; // ... as it was opened
+    bool Locked = false;           // ... and its lock is the run's
+    int Source = -1;               // what Put_In_Place copies
+    bool SourceOwned = false;      // ... opened for it (not the scratch stream's)
+    sigset_t HeldSignals = {};     // the mask before Hold_All_Signals
+    WalkRecTyp Walk;               // what the walk of the name's links found
+    // Set when the new file could not be given what the old one has that
+    // says who may use it (Match_Old_File): the old one must be written in
+    // place.
+    bool MetadataLost = false;
+};
+SystemRecTyp Sys;
 
 // The folder of Path (".", "/" or the part before the last slash) into Dir.
 void Folder_Of(const char *Path, char (&Dir)[MaxPath])
@@ -164,32 +173,32 @@ int Own_Descriptor(const char *Path, const char *Dir)
 }
 
 // Follows the links of Name into Target, so that a link stays a link and
-// the file it leads to is replaced, and fills Walk.  Links are followed as
+// the file it leads to is replaced, and fills Sys.Walk.  Links are followed as
 // the kernel follows them (at most 40, and with its protection of sticky
 // folders); a link of /proc whose text does not lead to what the link
 // does (a pipe, a deleted file) ends the walk on the link itself.  False
 // with errno set where the kernel would refuse the name.
 bool Follow_Links(const char *Name)
 {
-    Walk = WalkRecTyp();
+    Sys.Walk = WalkRecTyp();
     if (strlen(Name) >= sizeof Target) {
         errno = ENAMETOOLONG;
         return false;
     }
     strcpy(Target, Name);
     for (int Hops = 0;; Hops++) {
-        if (lstat(Target, &Walk.Found) != 0) {
-            Walk.Err = errno; // a new name, or one that open reports
+        if (lstat(Target, &Sys.Walk.Found) != 0) {
+            Sys.Walk.Err = errno; // a new name, or one that open reports
             return true;
         }
-        Walk.Exists = !S_ISLNK(Walk.Found.st_mode);
-        if (Walk.Exists)
+        Sys.Walk.Exists = !S_ISLNK(Sys.Walk.Found.st_mode);
+        if (Sys.Walk.Exists)
             return true;
         if (Hops == MaxLinkHops) {
             errno = ELOOP;
             return false;
         }
-        if (Link_Refused(Target, Walk.Found)) {
+        if (Link_Refused(Target, Sys.Walk.Found)) {
             errno = EACCES;
             return false;
         }
@@ -206,8 +215,8 @@ bool Follow_Links(const char *Name)
         bool Proc = On_Proc(Dir);
         struct stat Object;
         if (Proc) {
-            if (Walk.Descriptor < 0)
-                Walk.Descriptor = Own_Descriptor(Target, Dir);
+            if (Sys.Walk.Descriptor < 0)
+                Sys.Walk.Descriptor = Own_Descriptor(Target, Dir);
             if (stat(Target, &Object) != 0)
                 return false;
         }
@@ -223,8 +232,8 @@ bool Follow_Links(const char *Name)
             memcpy(Text, Target, DirLen);
             memcpy(Text + DirLen, Link, static_cast<size_t>(n) + 1);
             if (stat(Text, &Next) != 0 || !Same_Inode(Next, Object)) {
-                Walk.Found = Object; // only the kernel's way leads there
-                Walk.Exists = Walk.KernelOnly = true;
+                Sys.Walk.Found = Object; // only the kernel's way leads there
+                Sys.Walk.Exists = Sys.Walk.KernelOnly = true;
                 return true;
             }
         }
@@ -241,7 +250,7 @@ int Standard_Stream_Found()
         struct stat St;
         int Flags = fcntl(fd, F_GETFL);
         if (Flags != -1 && (Flags & O_ACCMODE) != O_RDONLY && fstat(fd, &St) == 0 &&
-            Same_Inode(St, Walk.Found))
+            Same_Inode(St, Sys.Walk.Found))
             return fd;
     }
     return -1;
@@ -272,7 +281,7 @@ bool Open_As_It_Is()
     struct stat Now;
     if (fd < 0)
         return false;
-    if (fstat(fd, &Now) != 0 || !Same_Inode(Now, Walk.Found)) {
+    if (fstat(fd, &Now) != 0 || !Same_Inode(Now, Sys.Walk.Found)) {
         close(fd);
         errno = EAGAIN; // changed since it was looked at
         return false;
@@ -344,9 +353,6 @@ void Hold_Signals(sigset_t *Saved)
 }
 void Release_Signals(const sigset_t *Saved) { sigprocmask(SIG_SETMASK, Saved, nullptr); }
 
-// Set when the new file could not be given what the old one has that says
-// who may use it (Match_Old_File): the old one must be written in place.
-bool MetadataLost;
 
 #if defined(__linux__)
 // The names of the extended attributes of a file, and one's value: as large
@@ -371,7 +377,7 @@ bool Listed(const char *List, ssize_t Len, const char *Name)
 // set when one cannot be read or set.
 bool Copy_Attributes(int fd)
 {
-    ssize_t OldLen = flistxattr(Existing, OldNames, sizeof OldNames);
+    ssize_t OldLen = flistxattr(Sys.Existing, OldNames, sizeof OldNames);
     if (OldLen < 0 && (errno == ENOTSUP || errno == ENOSYS))
         OldLen = 0; // a file system without them
     ssize_t NewLen = OldLen < 0 ? -1 : flistxattr(fd, NewNames, sizeof NewNames);
@@ -385,7 +391,7 @@ bool Copy_Attributes(int fd)
             return false;
     for (ssize_t i = 0; i < OldLen; i += static_cast<ssize_t>(strlen(OldNames + i)) + 1) {
         const char *Name = OldNames + i;
-        ssize_t n = fgetxattr(Existing, Name, OldValue, sizeof OldValue);
+        ssize_t n = fgetxattr(Sys.Existing, Name, OldValue, sizeof OldValue);
         if (n < 0)
             return false;
         ssize_t m = fgetxattr(fd, Name, NewValue, sizeof NewValue);
@@ -406,17 +412,17 @@ bool Copy_Attributes(int) { return true; }
 // attributes (a file for a new name has its bits from the umask, or the
 // folder's default ACL, already).  The set-user-ID and set-group-ID bits
 // come last (Sync_Stream), as writing clears them.  False with errno set
-// and MetadataLost when any cannot be kept.
+// and Sys.MetadataLost when any cannot be kept.
 bool Match_Old_File(int fd)
 {
     if (!Output.Existed)
         return true;
     struct stat Now;
     bool Kept = fstat(fd, &Now) == 0 &&
-                ((Now.st_uid == ExistingStat.st_uid && Now.st_gid == ExistingStat.st_gid) ||
-                 fchown(fd, ExistingStat.st_uid, ExistingStat.st_gid) == 0) &&
-                fchmod(fd, ExistingStat.st_mode & AccessBits) == 0 && Copy_Attributes(fd);
-    MetadataLost = !Kept;
+                ((Now.st_uid == Sys.ExistingStat.st_uid && Now.st_gid == Sys.ExistingStat.st_gid) ||
+                 fchown(fd, Sys.ExistingStat.st_uid, Sys.ExistingStat.st_gid) == 0) &&
+                fchmod(fd, Sys.ExistingStat.st_mode & AccessBits) == 0 && Copy_Attributes(fd);
+    Sys.MetadataLost = !Kept;
     return Kept;
 }
 
@@ -476,8 +482,8 @@ TargetTyp Find_Target(const char *Name)
         size_t Len = strlen(Target);
         if (Len == 0 || Target[Len - 1] == '/')
             return TargetOther; // no file name at all: fopen says what
-        if (Walk.Descriptor >= 0) {
-            int Flags = fcntl(Walk.Descriptor, F_GETFL);
+        if (Sys.Walk.Descriptor >= 0) {
+            int Flags = fcntl(Sys.Walk.Descriptor, F_GETFL);
             if (Flags == -1)
                 return TargetFailed;
             if ((Flags & O_ACCMODE) == O_RDONLY) {
@@ -485,40 +491,40 @@ TargetTyp Find_Target(const char *Name)
                 return TargetFailed;
             }
         }
-        if (!Walk.Exists) {
-            errno = Walk.Err;
+        if (!Sys.Walk.Exists) {
+            errno = Sys.Walk.Err;
             return errno == ENOENT ? TargetNew : TargetFailed;
         }
-        int Std = Walk.Descriptor >= 0 && Walk.Descriptor <= 2 ? Walk.Descriptor
+        int Std = Sys.Walk.Descriptor >= 0 && Sys.Walk.Descriptor <= 2 ? Sys.Walk.Descriptor
                                                                  : Standard_Stream_Found();
         if (Std >= 0)
             return Stream_Through(Std) ? TargetStream : TargetFailed;
-        if (!S_ISREG(Walk.Found.st_mode)) {
+        if (!S_ISREG(Sys.Walk.Found.st_mode)) {
             if (Open_As_It_Is())
                 return TargetStream;
             if (errno == EAGAIN)
                 continue;
             return TargetFailed;
         }
-        int NoFollow = Walk.KernelOnly ? 0 : O_NOFOLLOW;
-        Existing = open(Target, O_RDWR | O_NOCTTY | O_CLOEXEC | NoFollow);
-        Output.Readable = Existing >= 0;
+        int NoFollow = Sys.Walk.KernelOnly ? 0 : O_NOFOLLOW;
+        Sys.Existing = open(Target, O_RDWR | O_NOCTTY | O_CLOEXEC | NoFollow);
+        Output.Readable = Sys.Existing >= 0;
         if (!Output.Readable && errno == EACCES)
-            Existing = open(Target, O_WRONLY | O_NOCTTY | O_CLOEXEC | NoFollow);
-        if (Existing < 0 && errno == ELOOP && !Walk.KernelOnly)
+            Sys.Existing = open(Target, O_WRONLY | O_NOCTTY | O_CLOEXEC | NoFollow);
+        if (Sys.Existing < 0 && errno == ELOOP && !Sys.Walk.KernelOnly)
             continue; // made a link since the walk
-        if (Existing < 0 || fstat(Existing, &ExistingStat) != 0)
+        if (Sys.Existing < 0 || fstat(Sys.Existing, &Sys.ExistingStat) != 0)
             return TargetFailed;
-        if (!Same_Inode(ExistingStat, Walk.Found)) {
-            close(Existing);
-            Existing = -1;
+        if (!Same_Inode(Sys.ExistingStat, Sys.Walk.Found)) {
+            close(Sys.Existing);
+            Sys.Existing = -1;
             continue;
         }
         Output.Existed = true;
-        Output.WasEmpty = ExistingStat.st_size == 0;
+        Output.WasEmpty = Sys.ExistingStat.st_size == 0;
         // A file that only the kernel can reach has no name to rename the
         // new file over: it is written in place, as a file with other names.
-        Output.Linked = ExistingStat.st_nlink > 1 || Walk.KernelOnly;
+        Output.Linked = Sys.ExistingStat.st_nlink > 1 || Sys.Walk.KernelOnly;
         return TargetRegular;
     }
     errno = EAGAIN;
@@ -526,7 +532,7 @@ TargetTyp Find_Target(const char *Name)
 }
 
 // Reads the start of the existing file into Probe; -1 with errno set.
-long Read_Start() { return Read_Start_Of(Existing); }
+long Read_Start() { return Read_Start_Of(Sys.Existing); }
 
 // Creates the new file beside Target as a stream; errno set when it cannot.
 bool Make_Temp()
@@ -534,7 +540,7 @@ bool Make_Temp()
     if (!Temp_Template())
         return false;
     Catch_Signals();
-    MetadataLost = false;
+    Sys.MetadataLost = false;
     unsigned long long Seed = Random_Seed();
     int fd = -1;
     int Err = EEXIST;
@@ -564,16 +570,16 @@ bool Make_Temp()
 }
 
 // Empties the existing file through the descriptor opened at the start.
-bool Empty_Existing() { return ftruncate(Existing, 0) == 0; }
+bool Empty_Existing() { return ftruncate(Sys.Existing, 0) == 0; }
 
 // Closes the existing file's descriptor.
 bool Close_Existing()
 {
-    Locked = false; // the lock goes with it
-    if (Existing < 0)
+    Sys.Locked = false; // the lock goes with it
+    if (Sys.Existing < 0)
         return true;
-    int Closed = close(Existing);
-    Existing = -1;
+    int Closed = close(Sys.Existing);
+    Sys.Existing = -1;
     return Closed == 0;
 }
 
@@ -586,7 +592,7 @@ bool Still_Replaceable()
     struct stat Now;
     if (lstat(Target, &Now) != 0)
         return errno == ENOENT;
-    if (Output.Existed && Now.st_dev == ExistingStat.st_dev && Now.st_ino == ExistingStat.st_ino)
+    if (Output.Existed && Now.st_dev == Sys.ExistingStat.st_dev && Now.st_ino == Sys.ExistingStat.st_ino)
         return true;
     if (!S_ISREG(Now.st_mode))
         return false;
@@ -636,8 +642,8 @@ bool Remove_Temp()
 bool Sync_Stream()
 {
     int fd = fileno(Output.Stream);
-    if (Output.Existed && (ExistingStat.st_mode & SetIdBits) != 0 &&
-        fchmod(fd, ExistingStat.st_mode & ModeBits) != 0)
+    if (Output.Existed && (Sys.ExistingStat.st_mode & SetIdBits) != 0 &&
+        fchmod(fd, Sys.ExistingStat.st_mode & ModeBits) != 0)
         return false;
     return fsync(fd) == 0;
 }
@@ -645,16 +651,16 @@ bool Sync_Stream()
 void Keep_Set_Id_Bits()
 {
     struct stat Now;
-    if ((ExistingStat.st_mode & 06000) != 0 && fstat(Existing, &Now) == 0 &&
-        (Now.st_mode & 07777) != (ExistingStat.st_mode & 07777))
-        fchmod(Existing, ExistingStat.st_mode & 07777); // may be refused: the bits stay cleared
+    if ((Sys.ExistingStat.st_mode & 06000) != 0 && fstat(Sys.Existing, &Now) == 0 &&
+        (Now.st_mode & 07777) != (Sys.ExistingStat.st_mode & 07777))
+        fchmod(Sys.Existing, Sys.ExistingStat.st_mode & 07777); // may be refused: the bits stay cleared
 }
 
 bool Held_Elsewhere() { return false; }
 
 bool Must_Write_In_Place(int Err)
 {
-    return MetadataLost || Err == EACCES || Err == EPERM || Err == EROFS;
+    return Sys.MetadataLost || Err == EACCES || Err == EPERM || Err == EROFS;
 }
 
 // A size limit (ulimit -f) makes a write fail instead of ending the run,
@@ -670,7 +676,7 @@ void Ignore_Size_Limit()
 bool Stamp_Existing(FileStampRecTyp *Stamp)
 {
     struct stat Now;
-    if (fstat(Existing, &Now) != 0)
+    if (fstat(Sys.Existing, &Now) != 0)
         return false;
     Stamp->Size = static_cast<uint64_t>(Now.st_size);
     Stamp->Mtime = static_cast<int64_t>(Now.st_mtim.tv_sec);
@@ -696,13 +702,13 @@ long Read_At(int fd, char *Buf, size_t Size, uint64_t Offset)
 
 long Read_Existing_At(char *Buf, size_t Size, uint64_t Offset)
 {
-    return Read_At(Existing, Buf, Size, Offset);
+    return Read_At(Sys.Existing, Buf, Size, Offset);
 }
 
 bool Write_Existing_At(const char *Buf, size_t Size, uint64_t Offset)
 {
     while (Size > 0) {
-        ssize_t n = pwrite(Existing, Buf, Size, static_cast<off_t>(Offset));
+        ssize_t n = pwrite(Sys.Existing, Buf, Size, static_cast<off_t>(Offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -716,16 +722,16 @@ bool Write_Existing_At(const char *Buf, size_t Size, uint64_t Offset)
     return true;
 }
 
-bool Sync_Existing() { return fsync(Existing) == 0; }
+bool Sync_Existing() { return fsync(Sys.Existing) == 0; }
 
 bool Reopen_Existing()
 {
-    if (Existing >= 0)
+    if (Sys.Existing >= 0)
         return true;
-    Existing = open(Target, (Output.Readable ? O_RDWR : O_WRONLY) | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    Sys.Existing = open(Target, (Output.Readable ? O_RDWR : O_WRONLY) | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     struct stat Now;
-    if (Existing >= 0 && fstat(Existing, &Now) == 0 && Now.st_dev == ExistingStat.st_dev &&
-        Now.st_ino == ExistingStat.st_ino)
+    if (Sys.Existing >= 0 && fstat(Sys.Existing, &Now) == 0 && Now.st_dev == Sys.ExistingStat.st_dev &&
+        Now.st_ino == Sys.ExistingStat.st_ino)
         return true;
     Close_Existing();
     return false;
@@ -734,28 +740,28 @@ bool Reopen_Existing()
 bool Name_Is_Existing()
 {
     struct stat Now;
-    return lstat(Target, &Now) == 0 && Now.st_dev == ExistingStat.st_dev &&
-           Now.st_ino == ExistingStat.st_ino;
+    return lstat(Target, &Now) == 0 && Now.st_dev == Sys.ExistingStat.st_dev &&
+           Now.st_ino == Sys.ExistingStat.st_ino;
 }
 
 // flock, not fcntl: a lock of the open file itself, which no other
 // descriptor's close in this process lets go of.
 bool Try_Lock_Existing()
 {
-    if (Locked)
+    if (Sys.Locked)
         return true;
     int r;
-    while ((r = flock(Existing, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    while ((r = flock(Sys.Existing, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    Locked = r == 0;
-    return Locked;
+    Sys.Locked = r == 0;
+    return Sys.Locked;
 }
 
 void Unlock_Existing()
 {
-    if (Locked && Existing >= 0)
-        flock(Existing, LOCK_UN);
-    Locked = false;
+    if (Sys.Locked && Sys.Existing >= 0)
+        flock(Sys.Existing, LOCK_UN);
+    Sys.Locked = false;
 }
 
 void Pause_Briefly() { usleep(PauseMs * 1000); }
@@ -768,23 +774,25 @@ bool Make_Scratch()
 
 bool Open_Source(bool FromTemp)
 {
-    SourceOwned = FromTemp;
-    Source = FromTemp ? open(TempName, O_RDONLY | O_NOCTTY | O_CLOEXEC) : fileno(Output.Stream);
-    return Source >= 0;
+    Sys.SourceOwned = FromTemp;
+    Sys.Source = FromTemp ? open(TempName, O_RDONLY | O_NOCTTY | O_CLOEXEC) : fileno(Output.Stream);
+    return Sys.Source >= 0;
 }
 
 long Read_Source_At(char *Buf, size_t Size, uint64_t Offset)
 {
-    return Read_At(Source, Buf, Size, Offset);
+    return Read_At(Sys.Source, Buf, Size, Offset);
 }
 
 void Close_Source()
 {
-    if (SourceOwned && Source >= 0)
-        close(Source); // only read
-    Source = -1;
-    SourceOwned = false;
+    if (Sys.SourceOwned && Sys.Source >= 0)
+        close(Sys.Source); // only read
+    Sys.Source = -1;
+    Sys.SourceOwned = false;
 }
 
-void Hold_All_Signals() { Hold_Signals(&HeldSignals); }
-void Release_All_Signals() { Release_Signals(&HeldSignals); }
+void Reset_System() { Sys = SystemRecTyp(); }
+
+void Hold_All_Signals() { Hold_Signals(&Sys.HeldSignals); }
+void Release_All_Signals() { Release_Signals(&Sys.HeldSignals); }

@@ -15,12 +15,17 @@ const int MaxRenameTries = 40;
 const DWORD MaxTransfer = 1u << 30; // bytes handed to one ReadFile or WriteFile
 const DWORD RenamePause = 50; // milliseconds
 
-HANDLE Existing = INVALID_HANDLE_VALUE; // the existing file
-BY_HANDLE_FILE_INFORMATION ExistingInfo; // ... and how it is known
-HANDLE TempHandle = INVALID_HANDLE_VALUE; // the new file, until it is a stream
-bool Locked;                              // the existing file's lock is the run's
-HANDLE Source = INVALID_HANDLE_VALUE;     // what Put_In_Place copies
-bool SourceOwned;                         // ... opened for it (not the scratch's)
+// What this system's side knows of the output, from Open_Output on; a new
+// record (Reset_System) is all that a refused or abandoned output leaves.
+struct SystemRecTyp {
+    HANDLE Existing = INVALID_HANDLE_VALUE;     // the existing file
+    BY_HANDLE_FILE_INFORMATION ExistingInfo = {}; // ... and how it is known
+    HANDLE TempHandle = INVALID_HANDLE_VALUE;   // the new file, until it is a stream
+    bool Locked = false;                        // the existing file's lock is the run's
+    HANDLE Source = INVALID_HANDLE_VALUE;       // what Put_In_Place copies
+    bool SourceOwned = false;                   // ... opened for it (not the scratch's)
+};
+SystemRecTyp Sys;
 
 // The errno value nearest to a Windows error, for its text.
 int Errno_Of(DWORD Err)
@@ -115,10 +120,10 @@ TargetTyp Find_Target(const char *Name)
         return TargetFailed;
     }
     strcpy(Target, Name);
-    Existing = CreateFileA(Target, GENERIC_READ | GENERIC_WRITE,
+    Sys.Existing = CreateFileA(Target, GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (Existing == INVALID_HANDLE_VALUE) {
+    if (Sys.Existing == INVALID_HANDLE_VALUE) {
         DWORD Err = GetLastError();
         if (Err == ERROR_FILE_NOT_FOUND)
             return TargetNew;
@@ -129,14 +134,14 @@ TargetTyp Find_Target(const char *Name)
             fclose(f);
         return TargetFailed;
     }
-    BY_HANDLE_FILE_INFORMATION &Info = ExistingInfo;
+    BY_HANDLE_FILE_INFORMATION &Info = Sys.ExistingInfo;
     LARGE_INTEGER Size;
-    if (GetFileType(Existing) != FILE_TYPE_DISK) {
-        CloseHandle(Existing);
-        Existing = INVALID_HANDLE_VALUE;
+    if (GetFileType(Sys.Existing) != FILE_TYPE_DISK) {
+        CloseHandle(Sys.Existing);
+        Sys.Existing = INVALID_HANDLE_VALUE;
         return TargetOther;
     }
-    if (!GetFileInformationByHandle(Existing, &Info) || !GetFileSizeEx(Existing, &Size)) {
+    if (!GetFileInformationByHandle(Sys.Existing, &Info) || !GetFileSizeEx(Sys.Existing, &Size)) {
         errno = Errno_Of(GetLastError());
         return TargetFailed;
     }
@@ -156,7 +161,7 @@ long Read_Start()
         OVERLAPPED At;
         memset(&At, 0, sizeof At);
         At.Offset = Got;
-        if (!ReadFile(Existing, Probe + Got, static_cast<DWORD>(sizeof Probe - Got), &n, &At)) {
+        if (!ReadFile(Sys.Existing, Probe + Got, static_cast<DWORD>(sizeof Probe - Got), &n, &At)) {
             if (GetLastError() == ERROR_HANDLE_EOF)
                 break;
             errno = Errno_Of(GetLastError());
@@ -180,27 +185,27 @@ bool Make_Temp()
     unsigned long long Seed = Random_Seed();
     for (unsigned Try = 0; Try < MaxTempTries; Try++) {
         Fill_Temp_Name(Try, Seed);
-        TempHandle = CreateFileA(TempName, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+        Sys.TempHandle = CreateFileA(TempName, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (TempHandle != INVALID_HANDLE_VALUE)
+        if (Sys.TempHandle != INVALID_HANDLE_VALUE)
             break;
         if (GetLastError() != ERROR_FILE_EXISTS) {
             errno = Errno_Of(GetLastError());
             return false;
         }
     }
-    if (TempHandle == INVALID_HANDLE_VALUE) {
+    if (Sys.TempHandle == INVALID_HANDLE_VALUE) {
         errno = EEXIST;
         return false;
     }
     TempMade = 1;
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(TempHandle), _O_WRONLY | _O_TEXT);
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(Sys.TempHandle), _O_WRONLY | _O_TEXT);
     if (fd < 0) {
-        CloseHandle(TempHandle);
-        TempHandle = INVALID_HANDLE_VALUE;
+        CloseHandle(Sys.TempHandle);
+        Sys.TempHandle = INVALID_HANDLE_VALUE;
         return false;
     }
-    TempHandle = INVALID_HANDLE_VALUE; // the stream owns it now
+    Sys.TempHandle = INVALID_HANDLE_VALUE; // the stream owns it now
     Output.Stream = _fdopen(fd, "wt");
     if (Output.Stream == nullptr)
         _close(fd);
@@ -212,11 +217,11 @@ bool Make_Temp()
 // (any other file now under the name is left alone).
 bool Empty_Existing()
 {
-    if (Existing == INVALID_HANDLE_VALUE && !Reopen_Existing())
+    if (Sys.Existing == INVALID_HANDLE_VALUE && !Reopen_Existing())
         return true;
     LARGE_INTEGER Zero;
     Zero.QuadPart = 0;
-    if (!SetFilePointerEx(Existing, Zero, nullptr, FILE_BEGIN) || !SetEndOfFile(Existing)) {
+    if (!SetFilePointerEx(Sys.Existing, Zero, nullptr, FILE_BEGIN) || !SetEndOfFile(Sys.Existing)) {
         errno = Errno_Of(GetLastError());
         return false;
     }
@@ -226,11 +231,11 @@ bool Empty_Existing()
 // Closes the existing file's handle.
 bool Close_Existing()
 {
-    Locked = false; // the lock goes with it
-    if (Existing == INVALID_HANDLE_VALUE)
+    Sys.Locked = false; // the lock goes with it
+    if (Sys.Existing == INVALID_HANDLE_VALUE)
         return true;
-    bool Ok = CloseHandle(Existing) != 0;
-    Existing = INVALID_HANDLE_VALUE;
+    bool Ok = CloseHandle(Sys.Existing) != 0;
+    Sys.Existing = INVALID_HANDLE_VALUE;
     if (!Ok)
         errno = Errno_Of(GetLastError());
     return Ok;
@@ -243,10 +248,10 @@ bool Still_Replaceable() { return true; }
 // replaces no file that is open, so the existing file is let go of first.
 bool Rename_Temp()
 {
-    if (Existing != INVALID_HANDLE_VALUE) {
-        CloseHandle(Existing); // opened for reading and writing, but never written
-        Existing = INVALID_HANDLE_VALUE;
-        Locked = false;
+    if (Sys.Existing != INVALID_HANDLE_VALUE) {
+        CloseHandle(Sys.Existing); // opened for reading and writing, but never written
+        Sys.Existing = INVALID_HANDLE_VALUE;
+        Sys.Locked = false;
     }
     // A reader (a scene, another run) that has the old file open without
     // sharing its deletion holds the rename off for a while: MaxRenameTries
@@ -305,19 +310,19 @@ void Ignore_Size_Limit() {}
 
 bool Reopen_Existing()
 {
-    if (Existing != INVALID_HANDLE_VALUE)
+    if (Sys.Existing != INVALID_HANDLE_VALUE)
         return true;
-    Existing = CreateFileA(Target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    Sys.Existing = CreateFileA(Target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     BY_HANDLE_FILE_INFORMATION Now;
-    if (Existing != INVALID_HANDLE_VALUE && GetFileInformationByHandle(Existing, &Now) &&
-        Now.dwVolumeSerialNumber == ExistingInfo.dwVolumeSerialNumber &&
-        Now.nFileIndexHigh == ExistingInfo.nFileIndexHigh &&
-        Now.nFileIndexLow == ExistingInfo.nFileIndexLow)
+    if (Sys.Existing != INVALID_HANDLE_VALUE && GetFileInformationByHandle(Sys.Existing, &Now) &&
+        Now.dwVolumeSerialNumber == Sys.ExistingInfo.dwVolumeSerialNumber &&
+        Now.nFileIndexHigh == Sys.ExistingInfo.nFileIndexHigh &&
+        Now.nFileIndexLow == Sys.ExistingInfo.nFileIndexLow)
         return true;
-    if (Existing != INVALID_HANDLE_VALUE)
-        CloseHandle(Existing);
-    Existing = INVALID_HANDLE_VALUE;
+    if (Sys.Existing != INVALID_HANDLE_VALUE)
+        CloseHandle(Sys.Existing);
+    Sys.Existing = INVALID_HANDLE_VALUE;
     return false;
 }
 
@@ -357,8 +362,8 @@ bool Stamp_Existing(FileStampRecTyp *Stamp)
 {
     BY_HANDLE_FILE_INFORMATION Info;
     FILE_BASIC_INFO Basic;
-    if (!GetFileInformationByHandle(Existing, &Info) ||
-        !GetFileInformationByHandleEx(Existing, FileBasicInfo, &Basic, sizeof Basic)) {
+    if (!GetFileInformationByHandle(Sys.Existing, &Info) ||
+        !GetFileInformationByHandleEx(Sys.Existing, FileBasicInfo, &Basic, sizeof Basic)) {
         errno = Errno_Of(GetLastError());
         return false;
     }
@@ -372,7 +377,7 @@ bool Stamp_Existing(FileStampRecTyp *Stamp)
 
 long Read_Existing_At(char *Buf, size_t Size, uint64_t Offset)
 {
-    return Read_At(Existing, Buf, Size, Offset);
+    return Read_At(Sys.Existing, Buf, Size, Offset);
 }
 
 bool Write_Existing_At(const char *Buf, size_t Size, uint64_t Offset)
@@ -381,7 +386,7 @@ bool Write_Existing_At(const char *Buf, size_t Size, uint64_t Offset)
         OVERLAPPED o = At_Offset(Offset);
         DWORD n = 0;
         DWORD Want = Size > MaxTransfer ? MaxTransfer : static_cast<DWORD>(Size);
-        if (!WriteFile(Existing, Buf, Want, &n, &o) || n == 0) {
+        if (!WriteFile(Sys.Existing, Buf, Want, &n, &o) || n == 0) {
             errno = Errno_Of(GetLastError());
             return false;
         }
@@ -394,7 +399,7 @@ bool Write_Existing_At(const char *Buf, size_t Size, uint64_t Offset)
 
 bool Sync_Existing()
 {
-    if (FlushFileBuffers(Existing))
+    if (FlushFileBuffers(Sys.Existing))
         return true;
     errno = Errno_Of(GetLastError());
     return false;
@@ -408,33 +413,33 @@ bool Name_Is_Existing()
         return false;
     BY_HANDLE_FILE_INFORMATION Now;
     bool Same = GetFileInformationByHandle(h, &Now) &&
-                Now.dwVolumeSerialNumber == ExistingInfo.dwVolumeSerialNumber &&
-                Now.nFileIndexHigh == ExistingInfo.nFileIndexHigh &&
-                Now.nFileIndexLow == ExistingInfo.nFileIndexLow;
+                Now.dwVolumeSerialNumber == Sys.ExistingInfo.dwVolumeSerialNumber &&
+                Now.nFileIndexHigh == Sys.ExistingInfo.nFileIndexHigh &&
+                Now.nFileIndexLow == Sys.ExistingInfo.nFileIndexLow;
     CloseHandle(h);
     return Same;
 }
 
 bool Try_Lock_Existing()
 {
-    if (Locked)
+    if (Sys.Locked)
         return true;
     OVERLAPPED o = At_Offset(LockOffset);
-    Locked = LockFileEx(Existing, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o) != 0;
-    if (!Locked)
+    Sys.Locked = LockFileEx(Sys.Existing, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o) != 0;
+    if (!Sys.Locked)
         errno = GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING
                     ? EWOULDBLOCK
                     : Errno_Of(GetLastError());
-    return Locked;
+    return Sys.Locked;
 }
 
 void Unlock_Existing()
 {
-    if (Locked && Existing != INVALID_HANDLE_VALUE) {
+    if (Sys.Locked && Sys.Existing != INVALID_HANDLE_VALUE) {
         OVERLAPPED o = At_Offset(LockOffset);
-        UnlockFileEx(Existing, 0, 1, 0, &o);
+        UnlockFileEx(Sys.Existing, 0, 1, 0, &o);
     }
-    Locked = false;
+    Sys.Locked = false;
 }
 
 void Pause_Briefly() { Sleep(PauseMs); }
@@ -470,30 +475,32 @@ bool Make_Scratch()
 
 bool Open_Source(bool FromTemp)
 {
-    SourceOwned = FromTemp;
-    Source = FromTemp ? CreateFileA(TempName, GENERIC_READ,
+    Sys.SourceOwned = FromTemp;
+    Sys.Source = FromTemp ? CreateFileA(TempName, GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
                       : reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(Output.Stream)));
-    if (Source == INVALID_HANDLE_VALUE)
+    if (Sys.Source == INVALID_HANDLE_VALUE)
         errno = Errno_Of(GetLastError());
-    return Source != INVALID_HANDLE_VALUE;
+    return Sys.Source != INVALID_HANDLE_VALUE;
 }
 
 long Read_Source_At(char *Buf, size_t Size, uint64_t Offset)
 {
-    return Read_At(Source, Buf, Size, Offset);
+    return Read_At(Sys.Source, Buf, Size, Offset);
 }
 
 void Close_Source()
 {
-    if (SourceOwned && Source != INVALID_HANDLE_VALUE)
-        CloseHandle(Source); // only read
-    Source = INVALID_HANDLE_VALUE;
-    SourceOwned = false;
+    if (Sys.SourceOwned && Sys.Source != INVALID_HANDLE_VALUE)
+        CloseHandle(Sys.Source); // only read
+    Sys.Source = INVALID_HANDLE_VALUE;
+    Sys.SourceOwned = false;
 }
 
 // Ctrl-C is ignored while a file is copied in place (there are no signals
 // to hold back).
+void Reset_System() { Sys = SystemRecTyp(); }
+
 void Hold_All_Signals() { SetConsoleCtrlHandler(nullptr, TRUE); }
 void Release_All_Signals() { SetConsoleCtrlHandler(nullptr, FALSE); }
