@@ -21,8 +21,12 @@ const int MaxLine = 1024; // longer than anything written at one Line_Start (a
                           // frame's #case with --motion, ten numbers of up to
                           // 47 characters, is the longest)
 
-char OutBuf[OutBufSize];
-int OutLen;
+// The include file's text not yet handed to OutFile.
+struct WriterRecTyp {
+    char Buf[OutBufSize];
+    int Len = 0; // the bytes of Buf in use
+};
+WriterRecTyp Wr;
 
 const char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
                           "25262728293031323334353637383940414243444546474849"
@@ -67,22 +71,22 @@ inline char *Put_Leading(char *p, uint32_t v)
 void Flush_Buffer()
 {
     errno = 0;
-    if (OutLen > 0 && FailText[0] == '\0' &&
-        fwrite(OutBuf, 1, static_cast<size_t>(OutLen), OutFile) != static_cast<size_t>(OutLen))
+    if (Wr.Len > 0 && FailText[0] == '\0' &&
+        fwrite(Wr.Buf, 1, static_cast<size_t>(Wr.Len), OutFile) != static_cast<size_t>(Wr.Len))
         Set_Failure("Writing Output: %s", strerror(errno != 0 ? errno : EIO));
-    OutLen = 0;
+    Wr.Len = 0;
 }
 
 // Room for one more line at the end of the buffer.
 char *Line_Start()
 {
-    if (OutLen > OutBufSize - MaxLine)
+    if (Wr.Len > OutBufSize - MaxLine)
         Flush_Buffer();
-    return OutBuf + OutLen;
+    return Wr.Buf + Wr.Len;
 }
 
 // Ends a line begun at Line_Start, its last byte just before p.
-void Line_End(char *p) { OutLen = static_cast<int>(p - OutBuf); }
+void Line_End(char *p) { Wr.Len = static_cast<int>(p - Wr.Buf); }
 
 // Copies a string literal, its length known when compiling.
 template <size_t N> char *Put_Lit(char *p, const char (&Text)[N])
@@ -685,7 +689,7 @@ int Format_Float(float v, char (&Text)[MaxNumber])
 
 void Start_Output()
 {
-    OutLen = 0;
+    Wr = WriterRecTyp();
     char *p = Line_Start();
     p = Put_Lit(p, HeaderLine);
     p = Put_Lit(p, CommentStart);
