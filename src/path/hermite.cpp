@@ -132,8 +132,21 @@ template <class Ext> struct SegmentStoreRec {
     alignas(motion::SegmentRec<Ext>) unsigned char Bytes[sizeof(motion::SegmentRec<Ext>)];
     bool Made;
 };
-SegmentStoreRec<long double> NativeStore;
-SegmentStoreRec<SoftExt> SoftStore;
+
+// What the path stage keeps from one path to the next: the weight memos
+// (emptied at each path's start), the arc-length tables (built once), and
+// the arithmetic of the last path.
+struct PathStateRecTyp {
+    WeightMemo<long double> NativeMemo;
+    WeightMemo<SoftExt> SoftMemo;
+    SegmentStoreRec<long double> NativeStore;
+    SegmentStoreRec<SoftExt> SoftStore;
+    bool Used_Native; // the arithmetic of the last path, for Native_Ext_Used
+};
+PathStateRecTyp Ps;
+
+WeightMemo<long double> &Weight_Memo(long double) { return Ps.NativeMemo; }
+WeightMemo<SoftExt> &Weight_Memo(const SoftExt &) { return Ps.SoftMemo; }
 
 template <class Ext> motion::SegmentRec<Ext> &Made_Table(SegmentStoreRec<Ext> &Store)
 {
@@ -144,8 +157,8 @@ template <class Ext> motion::SegmentRec<Ext> &Made_Table(SegmentStoreRec<Ext> &S
     return *std::launder(reinterpret_cast<motion::SegmentRec<Ext> *>(Store.Bytes));
 }
 
-motion::SegmentRec<long double> &Segment_Table(long double) { return Made_Table(NativeStore); }
-motion::SegmentRec<SoftExt> &Segment_Table(const SoftExt &) { return Made_Table(SoftStore); }
+motion::SegmentRec<long double> &Segment_Table(long double) { return Made_Table(Ps.NativeStore); }
+motion::SegmentRec<SoftExt> &Segment_Table(const SoftExt &) { return Made_Table(Ps.SoftStore); }
 
 // Records that the motion between control points Current and Next overflows.
 void Motion_Overflow(int Current, int Next)
@@ -162,7 +175,7 @@ void Motion_Overflow(int Current, int Next)
 // takes a loop with none of its steps.
 template <class Ext, bool Arc> void Hermite_Path()
 {
-    static WeightMemo<Ext> Memo;
+    WeightMemo<Ext> &Memo = Weight_Memo(Ext(0));
     Memo.DivisorCnt = 0;
     Memo.Used = 0;
     std::optional<motion::PathRec<Ext>> Motion; // only with the motion options
@@ -268,15 +281,11 @@ bool Native_Ext_Exact()
 #endif
 }
 
-namespace {
-bool Used_Native; // the arithmetic of the last path, for Native_Ext_Used
-}
-
-bool Native_Ext_Used() { return Used_Native; }
+bool Native_Ext_Used() { return Ps.Used_Native; }
 
 void Hermite3D_Native()
 {
-    Used_Native = true;
+    Ps.Used_Native = true;
     if (MotionOption || EvenSpeedOption)
         Hermite_Path<long double, true>();
     else
@@ -285,7 +294,7 @@ void Hermite3D_Native()
 
 void Hermite3D_Soft()
 {
-    Used_Native = false;
+    Ps.Used_Native = false;
     if (MotionOption || EvenSpeedOption)
         Hermite_Path<SoftExt, true>();
     else
