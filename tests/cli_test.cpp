@@ -120,6 +120,34 @@ protected:
     {
         return Run_Program(TRAGORA_BIN, Args, Stdin, As, Streams);
     }
+
+    // Five rounds of twelve runs at once on out.inc, half of them writing
+    // two_points.txt's include and half limits_1000.txt's: every run
+    // succeeds, Read then holds one of the two whole, and Dir holds Left.
+    // With In_Place the runs start over a file with a second name.
+    void Check_Runs_At_Once(bool In_Place, const char *Read, const char *Left)
+    {
+        Spit(At("a.txt"), Fixture("two_points.txt"));
+        Spit(At("b.txt"), Fixture("limits_1000.txt")); // written in several blocks
+        ASSERT_EQ(Tragora("b.txt b.inc").Status, 1);
+        std::string A = Fixture("two_points.inc"), B = Slurp(At("b.inc"));
+        unlink(At("b.inc").c_str());
+        if (In_Place) {
+            Spit(At("out.inc"), A);
+            ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
+        }
+        for (int Round = 0; Round < 5; Round++) {
+            SCOPED_TRACE(Round);
+            std::vector<pid_t> Runs;
+            for (int k = 0; k < 12; k++)
+                Runs.push_back(Start({k % 2 == 0 ? "a.txt" : "b.txt", "out.inc"}));
+            for (pid_t Pid : Runs)
+                EXPECT_EQ(Finish(Pid), 1);
+            std::string Now = Slurp(At(Read));
+            EXPECT_TRUE(Now == A || Now == B) << Now.substr(0, 300);
+            EXPECT_EQ(Listing(), Left);
+        }
+    }
 };
 
 // Whole files, byte for byte, with a silent run and status 1.
@@ -972,22 +1000,7 @@ TEST_F(CliTest, NameSwappedDuringTheRun)
 // new file; each run reports success.
 TEST_F(CliTest, ConcurrentRuns)
 {
-    Spit(At("a.txt"), Fixture("two_points.txt"));
-    Spit(At("b.txt"), Fixture("limits_1000.txt")); // written in several blocks
-    ASSERT_EQ(Tragora("b.txt b.inc").Status, 1);
-    std::string A = Fixture("two_points.inc"), B = Slurp(At("b.inc"));
-    unlink(At("b.inc").c_str());
-    for (int Round = 0; Round < 5; Round++) {
-        SCOPED_TRACE(Round);
-        std::vector<pid_t> Runs;
-        for (int k = 0; k < 12; k++)
-            Runs.push_back(Start({k % 2 == 0 ? "a.txt" : "b.txt", "out.inc"}));
-        for (pid_t Pid : Runs)
-            EXPECT_EQ(Finish(Pid), 1);
-        std::string Now = Slurp(At("out.inc"));
-        EXPECT_TRUE(Now == A || Now == B) << Now;
-        EXPECT_EQ(Listing(), "a.txt b.txt out.inc");
-    }
+    Check_Runs_At_Once(false, "out.inc", "a.txt b.txt out.inc");
 }
 
 // A scene reading the include file while it is rewritten again and again
@@ -1783,24 +1796,7 @@ TEST_F(CliTest, LockedIncludeFile)
 // include file, never two spliced.
 TEST_F(CliTest, ConcurrentRunsInPlace)
 {
-    Spit(At("a.txt"), Fixture("two_points.txt"));
-    Spit(At("b.txt"), Fixture("limits_1000.txt"));
-    ASSERT_EQ(Tragora("b.txt b.inc").Status, 1);
-    std::string A = Fixture("two_points.inc"), B = Slurp(At("b.inc"));
-    unlink(At("b.inc").c_str());
-    Spit(At("out.inc"), A);
-    ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
-    for (int Round = 0; Round < 5; Round++) {
-        SCOPED_TRACE(Round);
-        std::vector<pid_t> Runs;
-        for (int k = 0; k < 12; k++)
-            Runs.push_back(Start({k % 2 == 0 ? "a.txt" : "b.txt", "out.inc"}));
-        for (pid_t Pid : Runs)
-            EXPECT_EQ(Finish(Pid), 1);
-        std::string Now = Slurp(At("link.inc"));
-        EXPECT_TRUE(Now == A || Now == B) << Now.substr(0, 300);
-        EXPECT_EQ(Listing(), "a.txt b.txt link.inc out.inc");
-    }
+    Check_Runs_At_Once(true, "link.inc", "a.txt b.txt link.inc out.inc");
 }
 
 // The include file is rewritten under its name while the run waits on its

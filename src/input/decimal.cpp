@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "../core/float_layout.h"
+#include "../core/wide_int.h"
 
 namespace {
 
@@ -131,38 +132,6 @@ const uint64_t Pow5[LargestPow10 - SmallestPow10 + 1][2] = {
     {0x96769950B50D88F4u, 0x1314448000000000u}, // 5^38
 };
 
-// The 128-bit product of a and b.
-inline void Multiply(uint64_t a, uint64_t b, uint64_t &Hi, uint64_t &Lo)
-{
-#if defined(__SIZEOF_INT128__)
-    unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-    Hi = static_cast<uint64_t>(p >> 64);
-    Lo = static_cast<uint64_t>(p);
-#else
-    uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-    uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    uint64_t Mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-    Hi = p11 + (p01 >> 32) + (p10 >> 32) + (Mid >> 32);
-    Lo = (Mid << 32) | (p00 & 0xFFFFFFFFu);
-#endif
-}
-
-// Number of leading zero bits of a nonzero w.
-inline int Leading_Zeros(uint64_t w)
-{
-#if defined(__GNUC__)
-    return __builtin_clzll(w);
-#else
-    int n = 0;
-    for (int Step = 32; Step > 0; Step /= 2)
-        if ((w >> (64 - Step)) == 0) {
-            w <<= Step;
-            n += Step;
-        }
-    return n;
-#endif
-}
-
 // The bits of the float nearest w * 10^q (w nonzero, q from SmallestPow10 to
 // LargestPow10), without the sign.  Sure is cleared when the product's error
 // leaves the rounding in doubt; the bits are then those of a float at most
@@ -170,18 +139,18 @@ inline int Leading_Zeros(uint64_t w)
 uint32_t Eisel_Lemire(uint64_t w, int q, bool &Sure)
 {
     Sure = true;
-    int lz = Leading_Zeros(w);
+    int lz = Clz64(w);
     w <<= lz;
     const uint64_t *p = Pow5[q - SmallestPow10];
     uint64_t Hi, Lo;
-    Multiply(w, p[0], Hi, Lo);
+    Multiply_Wide(w, p[0], Hi, Lo);
     // 24 bits of significand, the rounding bit and one more may sit in the
     // top 26 bits of Hi; when the 38 below them are all ones, the truncated
     // power's low half could carry into them.
     const uint64_t Below = 0xFFFFFFFFFFFFFFFFu >> 26;
     if ((Hi & Below) == Below) {
         uint64_t Hi2, Lo2;
-        Multiply(w, p[1], Hi2, Lo2);
+        Multiply_Wide(w, p[1], Hi2, Lo2);
         Lo += Hi2;
         if (Lo < Hi2)
             Hi++;

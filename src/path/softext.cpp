@@ -96,7 +96,7 @@ uint64_t DivRem(U128 a, uint64_t d, uint64_t &Rem)
 // Index of the highest set bit of a nonzero 128-bit number.
 int Top_Bit(U128 a)
 {
-    return High(a) != 0 ? 127 - softext_inline::Clz64(High(a)) : 63 - softext_inline::Clz64(Low(a));
+    return High(a) != 0 ? 127 - Clz64(High(a)) : 63 - Clz64(Low(a));
 }
 
 // a >> n, with every bit shifted out ORed into the lowest bit.
@@ -160,7 +160,7 @@ SoftExt Round_Ext(bool Neg, U128 M, int32_t Scale)
 // subnormals get an exponent below MinExp.
 void Normalized(const SoftExt &a, uint64_t &Mant, int32_t &Exp)
 {
-    int Shift = softext_inline::Clz64(a.Mant);
+    int Shift = Clz64(a.Mant);
     Mant = a.Mant << Shift;
     Exp = a.Exp - Shift;
 }
@@ -179,7 +179,7 @@ SoftExt From_Exact(bool Neg, uint64_t Mant, int32_t Scale)
 {
     if (Mant == 0)
         return SoftExt(Neg, SoftExt::MinExp, 0);
-    int Shift = softext_inline::Clz64(Mant);
+    int Shift = Clz64(Mant);
     return SoftExt(Neg, Scale + 63 - Shift, Mant << Shift);
 }
 

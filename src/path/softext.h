@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "../core/float_layout.h"
+#include "../core/wide_int.h"
 
 struct SoftExt {
     // value = Mant * 2^(Exp - 63).  Normal numbers have bit 63 of Mant set;
@@ -87,22 +88,6 @@ const int FloatSigBits = FloatFracBits + 1;
 const int FloatLowBits = 64 - FloatSigBits;
 const uint64_t FloatLowMask = (uint64_t(1) << FloatLowBits) - 1;
 
-// Number of leading zero bits of a nonzero 64-bit number.
-inline int Clz64(uint64_t a)
-{
-#if defined(__GNUC__)
-    return __builtin_clzll(a);
-#else
-    int n = 0;
-    for (int Step = 32; Step > 0; Step /= 2)
-        if ((a >> (64 - Step)) == 0) {
-            a <<= Step;
-            n += Step;
-        }
-    return n;
-#endif
-}
-
 // 1 when the significand M with the bits F below its last place rounds up,
 // to nearest with ties to even: F above 2^63, or F at 2^63 with M odd.
 inline uint64_t Round_Up(uint64_t M, uint64_t F)
@@ -119,22 +104,6 @@ inline SoftExt Rounded(bool Neg, int32_t Exp, uint64_t M, uint64_t Up)
     if (M == 0) // all ones rounded up
         return SoftExt(Neg, Exp + 1, uint64_t(1) << 63);
     return SoftExt(Neg, Exp, M);
-}
-
-// The exact product of two 64-bit significands as two words.
-inline void Multiply(uint64_t a, uint64_t b, uint64_t &Hi, uint64_t &Lo)
-{
-#if defined(__SIZEOF_INT128__) && !defined(TRAGORA_NO_INT128)
-    unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-    Hi = static_cast<uint64_t>(p >> 64);
-    Lo = static_cast<uint64_t>(p);
-#else
-    uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-    uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    uint64_t Mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-    Hi = p11 + (p01 >> 32) + (p10 >> 32) + (Mid >> 32);
-    Lo = (Mid << 32) | (p00 & 0xFFFFFFFFu);
-#endif
 }
 
 // The sum of two normal numbers, |Big| >= |Small|, Big's exponent from
@@ -212,7 +181,7 @@ SoftExt::SoftExt(int i)
         Mant = 0;
         Exp = MinExp;
     } else {
-        int Shift = softext_inline::Clz64(Mag);
+        int Shift = Clz64(Mag);
         Mant = Mag << Shift;
         Exp = 63 - Shift;
     }
@@ -298,7 +267,7 @@ SOFTEXT_INLINE SoftExt operator*(const SoftExt &a, const SoftExt &b)
             return SoftExt(Neg, Exp, p << 1);
         }
         uint64_t Hi, Lo;
-        softext_inline::Multiply(a.Mant, b.Mant, Hi, Lo);
+        Multiply_Wide(a.Mant, b.Mant, Hi, Lo);
         if ((Hi >> 63) != 0)
             return softext_inline::Rounded(Neg, Exp + 1, Hi, softext_inline::Round_Up(Hi, Lo));
         Hi = (Hi << 1) | (Lo >> 63);
