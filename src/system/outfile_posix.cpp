@@ -256,20 +256,25 @@ int Standard_Stream_Found()
     return -1;
 }
 
+// Makes Output.Stream write to the open descriptor fd, or closes fd with
+// errno kept when no stream can be had.
+bool Stream_On(int fd)
+{
+    Output.Stream = fdopen(fd, "w");
+    if (Output.Stream != nullptr)
+        return true;
+    int Err = errno;
+    close(fd);
+    errno = Err;
+    return false;
+}
+
 // Makes Output.Stream write through a descriptor of its own on fd, so that
 // an append stays an append; errno set when it cannot.
 bool Stream_Through(int fd)
 {
     int Copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (Copy < 0)
-        return false;
-    Output.Stream = fdopen(Copy, "w");
-    if (Output.Stream != nullptr)
-        return true;
-    int Err = errno;
-    close(Copy);
-    errno = Err;
-    return false;
+    return Copy >= 0 && Stream_On(Copy);
 }
 
 // Opens what the walk found, not a regular file (a FIFO, a device), for
@@ -286,13 +291,7 @@ bool Open_As_It_Is()
         errno = EAGAIN; // changed since it was looked at
         return false;
     }
-    Output.Stream = fdopen(fd, "w");
-    if (Output.Stream != nullptr)
-        return true;
-    int Err = errno;
-    close(fd);
-    errno = Err;
-    return false;
+    return Stream_On(fd);
 }
 
 // Reads the start of the file open as fd into Probe; -1 with errno set.
