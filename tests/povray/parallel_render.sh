@@ -94,10 +94,13 @@ folder part
 same "parallel, parts of two frames" part
 
 # GNU parallel over ssh to two machines that share the folder: the stand-in
-# ssh runs the command here and notes the machine it was given.
+# ssh runs the command here and notes the machine it was given.  A real ssh
+# login sets SHELL, which parallel's remote side runs the job with; a run
+# with an empty environment (as CI's may be) has none, so the stand-in sets it.
 cat > ssh <<'SH'
 #!/bin/sh
 echo "$1" >> "$HOME/machines"
+export SHELL=/bin/sh
 shift
 [ "$1" = -- ] && shift
 exec sh -c "$*"
