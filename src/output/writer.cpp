@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "../system/outfile.h"
 
@@ -21,8 +22,11 @@ const int MaxLine = 1024; // longer than anything written at one Line_Start (a
                           // frame's #case with --motion, ten numbers of up to
                           // 47 characters, is the longest)
 
-// The include file's text not yet handed to OutFile.
+// The include file's text not yet handed to OutFile.  Start_Output begins
+// each file with a fresh record; Buf holds data only as far as Len says, so
+// it is left as it is (clearing and copying its 64 KB cost a tenth of a run).
 struct WriterRecTyp {
+    WriterRecTyp() {} // the buffer stays uninitialised
     char Buf[OutBufSize];
     int Len = 0; // the bytes of Buf in use
 };
@@ -689,7 +693,8 @@ int Format_Float(float v, char (&Text)[MaxNumber])
 
 void Start_Output()
 {
-    Wr = WriterRecTyp();
+    Wr.~WriterRecTyp();
+    new (&Wr) WriterRecTyp;
     char *p = Line_Start();
     p = Put_Lit(p, HeaderLine);
     p = Put_Lit(p, CommentStart);
