@@ -9,6 +9,11 @@
 #
 # usage: names.sh tragora.exe tragora_no_manifest.exe two_points.txt two_points.inc
 set -u
+# Wine turns Unix file names into Windows ones through the locale's
+# character set: in the C locale (an empty environment, as CI's may be) every
+# name outside ASCII is lost before the program sees it.  The names here are
+# UTF-8, as on any user's system.
+export LC_ALL=C.UTF-8
 tragora=$1
 ansi=$2
 points=$3
