@@ -9,6 +9,10 @@
 #
 # usage: check_zip.sh tragora-*-windows-*.zip reference-tragora
 set -u
+# The folder's name is UTF-8, and wine turns Unix names into Windows ones
+# through the locale's character set: in the C locale (an empty environment,
+# as CI's may be) it could not even start the program there.
+export LC_ALL=C.UTF-8
 zip=$(realpath "$1")
 reference=$(realpath "$2")
 work=$(mktemp -d)
