@@ -35,6 +35,14 @@ inline float Bits_Float(uint32_t b)
     return f;
 }
 
+// The largest spread of the products' scales that the integer blend takes
+// (where there is one; the cases aim at it either way).
+#if defined(SOFTEXT_INTEGER_BLEND)
+const int BlendSpread = softext_inline::BlendMaxSpread;
+#else
+const int BlendSpread = 76;
+#endif
+
 class CaseMaker {
 public:
     explicit CaseMaker(uint64_t Seed) : Rng(Seed) {}
@@ -212,9 +220,164 @@ public:
         return e;
     }
 
+    // Eight floats A1 B1 A2 B2 A3 B3 A4 B4 of a blend A1 B1 + A2 B2 + A3 B3 +
+    // A4 B4, of a path's sizes or aimed at the edges of the integer blend.
+    void Blend_Operands(float F[8])
+    {
+        for (int i = 0; i < 8; i++)
+            F[i] = Float_Of(Rng() % 2 == 0, 100 + static_cast<int>(Rng() % 56), Any_Frac());
+        int k = 2 + static_cast<int>(Rng() % 3); // a product other than the first
+        int Field1 = Field_Of(F[0]) + Field_Of(F[1]);
+        switch (Rng() % 10) {
+        case 0: { // the products' scales as far apart as the integer blend takes, or
+                  // one more, the others sometimes as large as the first, of its sign
+            int Spread = BlendSpread + static_cast<int>(Rng() % 5) - 2;
+            if (Rng() % 2 == 0)
+                for (int j = 2; j <= 4; j++) {
+                    F[2 * j - 2] = F[0];
+                    F[2 * j - 1] = F[1];
+                }
+            Place(F, k, Field1 - Spread, Any_Frac(), Any_Frac());
+            break;
+        }
+        case 1: // a product of few bits just below the last place of the sum before it
+                // (a product's top bit is 47 places above its scale, the last place
+                // of a sum 63 below its top): exactly half a unit in the last
+                // place, or just over or under
+            Place(F, k, Field1 - 60 - static_cast<int>(Rng() % 8), Rng() % 8 << 20, 0);
+            break;
+        case 2: // a power of two less a number 64 or more places below it: the
+                // difference rounds up to the power of two or down to all ones
+            F[0] = Float_Of(Rng() % 2 == 0, Field_Of(F[0]), 0);
+            F[1] = Float_Of(Rng() % 2 == 0, Field_Of(F[1]), 0);
+            Place(F, k, Field1 - 63 - static_cast<int>(Rng() % 14), Any_Frac(), Any_Frac());
+            break;
+        case 3: // the first two products cancel exactly, and sometimes the last two
+            F[2] = F[0];
+            F[3] = -F[1];
+            if (Rng() % 2 == 0) {
+                F[6] = F[4];
+                F[7] = -F[5];
+            }
+            break;
+        case 4: // zeros of either sign; sometimes every product a -0
+            for (int i = 0; i < 8; i++)
+                if (Rng() % 4 == 0)
+                    F[i] = Rng() % 2 == 0 ? 0.0f : -0.0f;
+            if (Rng() % 4 == 0)
+                for (int i = 0; i < 8; i += 2) {
+                    F[i] = Rng() % 2 == 0 ? 0.0f : Float_Of(false, 100 + static_cast<int>(Rng() % 56), Any_Frac());
+                    F[i + 1] = F[i] == 0 ? Float_Of(true, 100 + static_cast<int>(Rng() % 56), Any_Frac()) : -0.0f;
+                }
+            break;
+        case 5: // subnormal floats
+            for (int i = 0; i < 8; i++)
+                if (Rng() % 3 == 0)
+                    F[i] = Float_Of(Rng() % 2 == 0, 0, Any_Frac() | 1);
+            break;
+        case 6: // results beyond the float range, or below its normal numbers
+            for (int i = 0; i < 8; i++)
+                F[i] = Float_Of(Rng() % 2 == 0, Rng() % 2 == 0 ? 190 + static_cast<int>(Rng() % 64)
+                                                                : 1 + static_cast<int>(Rng() % 62),
+                                Any_Frac());
+            break;
+        case 7: // the second product nearly cancels the first: the sum falls
+                // many places, and the later sums round it again
+            F[2] = F[0];
+            F[3] = Float_Of(!std::signbit(F[1]), Field_Of(F[1]),
+                            (Float_Bits(F[1]) & 0x7FFFFFu) ^ static_cast<uint32_t>(Rng() % 4));
+            break;
+        case 8: { // a sum that lies half way between two floats, give or take a
+                  // few units in the 64th place: the first product a float, one of
+                  // the others half its last place, the rest of few bits near the
+                  // last place of the sums; rounded to 64 bits the sum is the tie
+                  // or next to it, and the float rounding differs
+            F[1] = Float_Of(Rng() % 2 == 0, Field_Of(F[1]), 0);
+            Place(F, k, Field1 - 24, 0, 0);
+            for (int j = 2; j <= 4; j++)
+                if (j != k)
+                    Place(F, j, Field1 - 67 + static_cast<int>(Rng() % 7), Few_Bits(), Few_Bits());
+            break;
+        }
+        default: break;
+        }
+    }
+
 private:
+    // A fraction of one or two bits, or one for a factor 1 - 2^-20 or 1 + 2^-20
+    // (their product 1 - 2^-40 is all ones).
+    uint32_t Few_Bits()
+    {
+        switch (Rng() % 5) {
+        case 0: return 0;
+        case 1: return uint32_t(1) << (Rng() % 23);
+        case 2: return 0x7FFFF0u;
+        case 3: return 8;
+        default: return static_cast<uint32_t>(Rng() % 8) << 20;
+        }
+    }
+
     std::mt19937_64 Rng;
+
+    // A fraction whose low bits are often all zeros or all ones.
+    uint32_t Any_Frac()
+    {
+        uint32_t f = static_cast<uint32_t>(Rng()) & 0x7FFFFFu;
+        switch (Rng() % 4) {
+        case 0: return f & ~0xFFFu;
+        case 1: return f | 0xFFFu;
+        default: return f;
+        }
+    }
+
+    static float Float_Of(bool Neg, int Field, uint32_t Frac)
+    {
+        Field = Field < 0 ? 0 : Field > 254 ? 254 : Field;
+        return Bits_Float((Neg ? 0x80000000u : 0) | static_cast<uint32_t>(Field) << 23 | (Frac & 0x7FFFFFu));
+    }
+
+    static int Field_Of(float f) { return static_cast<int>(Float_Field(Float_Bits(f))); }
+
+    // Product k (2 to 4) made of floats whose exponent fields add up to
+    // Fields, with fractions FracA and FracB and random signs.
+    void Place(float F[8], int k, int Fields, uint32_t FracA, uint32_t FracB)
+    {
+        int a = Fields / 2 + static_cast<int>(Rng() % 9) - 4;
+        int b = Fields - a;
+        if (b < 1 || b > 254) { // keep the sum of the fields where it can
+            b = b < 1 ? 1 : 254;
+            a = Fields - b;
+        }
+        F[2 * k - 2] = Float_Of(Rng() % 2 == 0, a, FracA);
+        F[2 * k - 1] = Float_Of(Rng() % 2 == 0, b, FracB);
+    }
 };
+
+// The blend of eight floats by the generator's own code (the integer blend
+// where the build has it) and one operation at a time.
+inline float Blend_Of(const float F[8])
+{
+    SoftFloat S[8] = {SoftFloat(F[0]), SoftFloat(F[1]), SoftFloat(F[2]), SoftFloat(F[3]),
+                      SoftFloat(F[4]), SoftFloat(F[5]), SoftFloat(F[6]), SoftFloat(F[7])};
+#if defined(SOFTEXT_INTEGER_BLEND)
+    return Blend(S[0], S[1], S[2], S[3], S[4], S[5], S[6], S[7]);
+#else
+    return General_Blend(S[0], S[1], S[2], S[3], S[4], S[5], S[6], S[7]);
+#endif
+}
+inline float Blend_By_Operations(const float F[8])
+{
+    SoftFloat S[8] = {SoftFloat(F[0]), SoftFloat(F[1]), SoftFloat(F[2]), SoftFloat(F[3]),
+                      SoftFloat(F[4]), SoftFloat(F[5]), SoftFloat(F[6]), SoftFloat(F[7])};
+    return General_Blend(S[0], S[1], S[2], S[3], S[4], S[5], S[6], S[7]);
+}
+inline float Blend_Native(const float F[8])
+{
+    long double v[8];
+    for (int i = 0; i < 8; i++)
+        v[i] = F[i];
+    return static_cast<float>(v[0] * v[1] + v[2] * v[3] + v[4] * v[5] + v[6] * v[7]);
+}
 
 // One case of the vector file: an operation and nine 32-bit words holding
 // its operands and its result.  An extended number takes three words (the

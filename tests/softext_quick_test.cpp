@@ -24,6 +24,26 @@ std::string Show(const CaseRec &c)
     return Text;
 }
 
+// The position of a blend case as the generator computes it, as bits.
+uint32_t Blend_Case(const CaseRec &c)
+{
+    float F[8] = {Bits_Float(c.W[0]), Bits_Float(c.W[4]), Bits_Float(c.W[1]), Bits_Float(c.W[5]),
+                  Bits_Float(c.W[2]), Bits_Float(c.W[6]), Bits_Float(c.W[3]), Bits_Float(c.W[7])};
+    return Float_Bits(Blend_Of(F));
+}
+
+// Eight floats for a failure message, as bits.
+std::string Show_Floats(const float F[8])
+{
+    std::string Text;
+    for (int i = 0; i < 8; i++) {
+        char Word[16];
+        snprintf(Word, sizeof Word, "%08x ", static_cast<unsigned>(Float_Bits(F[i])));
+        Text += Word;
+    }
+    return Text;
+}
+
 ::testing::AssertionResult Same_Case(const CaseRec &Got, const CaseRec &Want)
 {
     if (memcmp(&Got, &Want, sizeof Got) == 0)
@@ -54,6 +74,9 @@ TEST(SoftExtQuickCases, AgreeWithTheX87)
         Compute_Soft(Soft);
         Compute_Native(Native);
         ASSERT_TRUE(Same_Case(Soft, Native)) << "case " << i;
+        if (Soft.Op == OpBlend) {
+            ASSERT_EQ(Blend_Case(Soft), Native.W[8]) << "the generator's blend, case " << i;
+        }
     }
 }
 
@@ -82,6 +105,36 @@ TEST(SoftExtQuickCases, InlineAgreesWithGeneral)
     }
 }
 
+// The integer blend gives the bits of the operations one by one, on every
+// machine: at the largest spread of the products' scales it takes and one
+// past it, on ties and carries in each sum's rounding, on sums of either sign
+// that cancel wholly or in part, zeros, subnormal floats and results beyond
+// the float range.
+TEST(SoftExtQuickCases, BlendAgreesWithTheOperations)
+{
+    CaseMaker m(5);
+    for (long i = 0; i < 1000000; i++) {
+        float F[8];
+        m.Blend_Operands(F);
+        ASSERT_EQ(Float_Bits(Blend_Of(F)), Float_Bits(Blend_By_Operations(F)))
+            << "case " << i << ": " << Show_Floats(F);
+    }
+}
+
+// The same cases against the x87 itself, where the machine has one.
+TEST(SoftExtQuickCases, BlendAgreesWithTheX87)
+{
+    if (!Native_Ext_Exact())
+        GTEST_SKIP() << "long double is not the x87 extended format here";
+    CaseMaker m(6);
+    for (long i = 0; i < 1000000; i++) {
+        float F[8];
+        m.Blend_Operands(F);
+        ASSERT_EQ(Float_Bits(Blend_Of(F)), Float_Bits(Blend_Native(F)))
+            << "case " << i << ": " << Show_Floats(F);
+    }
+}
+
 // Every case of the vector file, recorded from the x87, computed here.
 TEST(SoftExtQuickCases, RecordedX87Results)
 {
@@ -101,6 +154,9 @@ TEST(SoftExtQuickCases, RecordedX87Results)
         Compute_Soft(Soft);
         if (memcmp(&Soft, &Want, sizeof Soft) != 0 && Wrong++ < 10)
             ADD_FAILURE() << "case " << Count << Same_Case(Soft, Want).message();
+        if (Want.Op == OpBlend && Blend_Case(Want) != Want.W[8] && Wrong++ < 10)
+            ADD_FAILURE() << "case " << Count << ": the generator's blend gives "
+                          << std::hex << Blend_Case(Want) << ", the x87 " << Want.W[8];
         if (Native_Ext_Exact()) { // the file is still what this x87 computes
             CaseRec Native = Want;
             Compute_Native(Native);

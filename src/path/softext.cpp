@@ -253,6 +253,17 @@ SoftExt SoftExt::General_Product(const SoftExt &a, const SoftExt &b)
     return Round_Ext(Neg, Mul(a.Mant, b.Mant), a.Exp + b.Exp - 126);
 }
 
+float General_Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
+                    const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
+                    const SoftFloat &A4, const SoftFloat &B4)
+{
+    struct Widen {
+        static SoftExt Of(const SoftFloat &f) { return From_Exact(f.NegMask != 0, f.Sig, f.Scale); }
+    };
+    return static_cast<float>(Widen::Of(A1) * Widen::Of(B1) + Widen::Of(A2) * Widen::Of(B2) +
+                              Widen::Of(A3) * Widen::Of(B3) + Widen::Of(A4) * Widen::Of(B4));
+}
+
 SoftExt operator/(const SoftExt &a, const SoftExt &b)
 {
     bool Neg = a.Neg != b.Neg;

@@ -291,4 +291,131 @@ bool operator<(const SoftExt &a, const SoftExt &b)
     return Lo.Exp < Hi.Exp || (Lo.Exp == Hi.Exp && Lo.Mant < Hi.Mant);
 }
 
+
+// ---- The blend: four products of floats summed left to right ---------------
+// A1 B1 + A2 B2 + A3 B3 + A4 B4 for floats A and B, in the extended format:
+// each product is exact (24 bits times 24 bits), each sum rounded to 64 bits,
+// the last one to float.  The generator computes one for every coordinate of
+// every frame, and does it here with integers instead of one operation at a
+// time: every product and every partial sum is an integer multiple of
+// 2^Lo, Lo the lowest of the products' scales, and when the products' scales
+// lie within BlendMaxSpread of one another each of them fits in 128 bits,
+// where a sum is one addition and its rounding to 64 significant bits one
+// masked increment.  Other blends (zero products, scales far apart) take
+// the operations one by one.
+
+// A float as an integer times a power of two.
+struct SoftFloat {
+    uint64_t Sig;     // the significand, its leading bit included; 0 for a zero
+    uint64_t NegMask; // all ones for a negative float, else 0
+    int32_t Scale;    // the float is Sig * 2^Scale
+    inline explicit SoftFloat(float f);
+};
+
+SoftFloat::SoftFloat(float f)
+{
+    uint32_t Bits = Float_Bits(f);
+    uint32_t Field = Float_Field(Bits);
+    uint64_t Frac = Bits & FloatFracMask;
+    NegMask = 0 - static_cast<uint64_t>(Bits >> 31);
+    if (Field != 0) {
+        Sig = Frac | FloatLeadBit;
+        Scale = static_cast<int32_t>(Field) - FloatScale;
+    } else { // zero or subnormal: the exponent of field 1
+        Sig = Frac;
+        Scale = 1 - FloatScale;
+    }
+}
+
+// The blend one operation at a time, for any finite floats.
+#if defined(__GNUC__)
+__attribute__((cold))
+#endif
+float General_Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
+                    const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
+                    const SoftFloat &A4, const SoftFloat &B4);
+
+#if defined(__SIZEOF_INT128__) && !defined(TRAGORA_NO_INT128)
+// The integer blend needs the compiler's 128-bit integers; elsewhere (32-bit
+// targets, MSVC) the blend is the operations one by one.
+#define SOFTEXT_INTEGER_BLEND 1
+
+namespace softext_inline {
+
+typedef unsigned __int128 Wide; // in two's complement
+
+// The products' scales may differ by this much: a product is below 2^48,
+// shifted at most 76 places it is below 2^124, and the partial sums stay
+// below 2^126 (rounding never goes past the next power of two).
+const int32_t BlendMaxSpread = 76;
+
+// (-1)^Neg M 2^Shift, Neg all ones or 0, Shift from 0 to BlendMaxSpread.
+SOFTEXT_INLINE Wide Blend_Term(uint64_t M, int32_t Shift, uint64_t Neg)
+{
+    Wide x = static_cast<Wide>(M) << Shift;
+    Wide n = static_cast<Wide>(static_cast<__int128>(static_cast<int64_t>(Neg)));
+    return (x ^ n) - n;
+}
+
+// V rounded to 64 significant bits, to nearest with ties to even.  In two's
+// complement the nearest multiple of 2^d, ties to the even multiple, is
+// floor((V + 2^(d-1) - 1 + bit d of V) / 2^d) 2^d for either sign.  The
+// number of bits to drop, d, is the length of |V| less 64: for a negative V
+// the length of ~V = |V| - 1, which is the same unless |V| is a power of
+// two, which any d leaves as it is.  |V| < 2^127, so d < 64.
+SOFTEXT_INLINE Wide Round_64(Wide V)
+{
+    uint64_t Hi = static_cast<uint64_t>(V >> 64);
+    uint64_t Top = Hi ^ static_cast<uint64_t>(static_cast<int64_t>(Hi) >> 63);
+    if (Top == 0)
+        return V; // 64 bits or fewer
+    int d = 64 - Clz64(Top);
+    uint64_t Lo = static_cast<uint64_t>(V);
+    uint64_t Bit = ((Lo >> d) | (Hi << (64 - d))) & 1;
+    V += (uint64_t(1) << (d - 1)) - 1 + Bit;
+    return V & ~static_cast<Wide>((uint64_t(1) << d) - 1);
+}
+
+// V 2^Lo rounded to float, V nonzero with at most 64 significant bits.
+SOFTEXT_INLINE float Wide_To_Float(Wide V, int32_t Lo)
+{
+    uint64_t Neg = static_cast<uint64_t>(static_cast<int64_t>(V >> 64) >> 63);
+    Wide n = static_cast<Wide>(static_cast<__int128>(static_cast<int64_t>(Neg)));
+    Wide Mag = (V ^ n) - n;
+    uint64_t Hi = static_cast<uint64_t>(Mag >> 64), Low = static_cast<uint64_t>(Mag);
+    if (Hi != 0) {
+        int c = Clz64(Hi);
+        return static_cast<float>(SoftExt(Neg != 0, Lo + 127 - c, (Hi << c) | ((Low >> 1) >> (63 - c))));
+    }
+    int c = Clz64(Low);
+    return static_cast<float>(SoftExt(Neg != 0, Lo + 63 - c, Low << c));
+}
+
+} // namespace softext_inline
+
+SOFTEXT_INLINE float Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
+                           const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
+                           const SoftFloat &A4, const SoftFloat &B4)
+{
+    using namespace softext_inline;
+    uint64_t M1 = A1.Sig * B1.Sig, M2 = A2.Sig * B2.Sig, M3 = A3.Sig * B3.Sig, M4 = A4.Sig * B4.Sig;
+    int32_t E1 = A1.Scale + B1.Scale, E2 = A2.Scale + B2.Scale, E3 = A3.Scale + B3.Scale,
+            E4 = A4.Scale + B4.Scale;
+    int32_t Lo = E1 < E2 ? E1 : E2, Lo2 = E3 < E4 ? E3 : E4;
+    int32_t Hi = E1 < E2 ? E2 : E1, Hi2 = E3 < E4 ? E4 : E3;
+    Lo = Lo < Lo2 ? Lo : Lo2;
+    Hi = Hi < Hi2 ? Hi2 : Hi;
+    uint64_t Least = M1 < M2 ? M1 : M2, Least2 = M3 < M4 ? M3 : M4;
+    if (__builtin_expect((Least < Least2 ? Least : Least2) == 0 || Hi - Lo > BlendMaxSpread, 0))
+        return General_Blend(A1, B1, A2, B2, A3, B3, A4, B4);
+    Wide V = Round_64(Blend_Term(M1, E1 - Lo, A1.NegMask ^ B1.NegMask) +
+                      Blend_Term(M2, E2 - Lo, A2.NegMask ^ B2.NegMask));
+    V = Round_64(V + Blend_Term(M3, E3 - Lo, A3.NegMask ^ B3.NegMask));
+    V = Round_64(V + Blend_Term(M4, E4 - Lo, A4.NegMask ^ B4.NegMask));
+    if (V == 0)
+        return 0.0f; // nonzero products cancelling: +0
+    return Wide_To_Float(V, Lo);
+}
+#endif
+
 #endif
