@@ -35,12 +35,15 @@ inline float Bits_Float(uint32_t b)
     return f;
 }
 
-// The largest spread of the products' scales that the integer blend takes
-// (where there is one; the cases aim at it either way).
+// The largest spreads of the products' scales that the integer blend takes
+// in 64 and in 128 bits (where there is one; the cases aim at them either
+// way).
 #if defined(SOFTEXT_INTEGER_BLEND)
 const int BlendSpread = softext_inline::BlendMaxSpread;
+const int BlendNarrow = softext_inline::BlendNarrowSpread;
 #else
 const int BlendSpread = 76;
+const int BlendNarrow = 13;
 #endif
 
 class CaseMaker {
@@ -229,14 +232,18 @@ public:
         int k = 2 + static_cast<int>(Rng() % 3); // a product other than the first
         int Field1 = Field_Of(F[0]) + Field_Of(F[1]);
         switch (Rng() % 10) {
-        case 0: { // the products' scales as far apart as the integer blend takes, or
-                  // one more, the others sometimes as large as the first, of its sign
-            int Spread = BlendSpread + static_cast<int>(Rng() % 5) - 2;
-            if (Rng() % 2 == 0)
+        case 0: { // the products' scales as far apart as each way of the integer
+                  // blend takes, or one more, the others sometimes as large as the
+                  // first, of its sign
+            int Spread = (Rng() % 2 == 0 ? BlendSpread : BlendNarrow) + static_cast<int>(Rng() % 5) - 2;
+            if (Rng() % 2 == 0) {
+                F[0] = Float_Of(std::signbit(F[0]), Field_Of(F[0]), Any_Frac() | 0x7FF000u);
+                F[1] = Float_Of(std::signbit(F[1]), Field_Of(F[1]), Any_Frac() | 0x7FF000u);
                 for (int j = 2; j <= 4; j++) {
                     F[2 * j - 2] = F[0];
                     F[2 * j - 1] = F[1];
                 }
+            }
             Place(F, k, Field1 - Spread, Any_Frac(), Any_Frac());
             break;
         }

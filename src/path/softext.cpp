@@ -258,7 +258,10 @@ float General_Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A
                     const SoftFloat &A4, const SoftFloat &B4)
 {
     struct Widen {
-        static SoftExt Of(const SoftFloat &f) { return From_Exact(f.NegMask != 0, f.Sig, f.Scale); }
+        static SoftExt Of(const SoftFloat &f)
+        {
+            return From_Exact(f.Neg, static_cast<uint64_t>(f.Sig < 0 ? -f.Sig : f.Sig), f.Scale);
+        }
     };
     return static_cast<float>(Widen::Of(A1) * Widen::Of(B1) + Widen::Of(A2) * Widen::Of(B2) +
                               Widen::Of(A3) * Widen::Of(B3) + Widen::Of(A4) * Widen::Of(B4));

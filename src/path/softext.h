@@ -297,18 +297,20 @@ bool operator<(const SoftExt &a, const SoftExt &b)
 // each product is exact (24 bits times 24 bits), each sum rounded to 64 bits,
 // the last one to float.  The generator computes one for every coordinate of
 // every frame, and does it here with integers instead of one operation at a
-// time: every product and every partial sum is an integer multiple of
-// 2^Lo, Lo the lowest of the products' scales, and when the products' scales
-// lie within BlendMaxSpread of one another each of them fits in 128 bits,
-// where a sum is one addition and its rounding to 64 significant bits one
-// masked increment.  Other blends (zero products, scales far apart) take
-// the operations one by one.
+// time: every product and every partial sum is an integer multiple of 2^Lo,
+// Lo the lowest of the products' scales.  When the scales lie within
+// BlendNarrowSpread of one another the whole sum fits in 63 bits and every
+// rounding keeps it as it is; within BlendMaxSpread each partial sum fits in
+// 128 bits, where its rounding to 64 significant bits is one masked
+// increment.  Other blends (a zero product, scales far apart) take the
+// operations one by one.
 
-// A float as an integer times a power of two.
+// A float as a signed integer times a power of two.
 struct SoftFloat {
-    uint64_t Sig;     // the significand, its leading bit included; 0 for a zero
-    uint64_t NegMask; // all ones for a negative float, else 0
-    int32_t Scale;    // the float is Sig * 2^Scale
+    int64_t Sig;   // the significand, its leading bit included, negated for a
+                   // negative float; 0 for a zero
+    int32_t Scale; // the float is Sig * 2^Scale
+    bool Neg;      // the sign, of a zero too
     inline explicit SoftFloat(float f);
 };
 
@@ -316,15 +318,14 @@ SoftFloat::SoftFloat(float f)
 {
     uint32_t Bits = Float_Bits(f);
     uint32_t Field = Float_Field(Bits);
-    uint64_t Frac = Bits & FloatFracMask;
-    NegMask = 0 - static_cast<uint64_t>(Bits >> 31);
+    int64_t Mag = Bits & FloatFracMask;
+    Neg = (Bits & FloatSignBit) != 0;
+    Scale = 1 - FloatScale; // zero and the subnormals: the exponent of field 1
     if (Field != 0) {
-        Sig = Frac | FloatLeadBit;
+        Mag |= FloatLeadBit;
         Scale = static_cast<int32_t>(Field) - FloatScale;
-    } else { // zero or subnormal: the exponent of field 1
-        Sig = Frac;
-        Scale = 1 - FloatScale;
     }
+    Sig = Neg ? -Mag : Mag;
 }
 
 // The blend one operation at a time, for any finite floats.
@@ -344,17 +345,17 @@ namespace softext_inline {
 
 typedef unsigned __int128 Wide; // in two's complement
 
-// The products' scales may differ by this much: a product is below 2^48,
-// shifted at most 76 places it is below 2^124, and the partial sums stay
-// below 2^126 (rounding never goes past the next power of two).
+// A product is below 2^48 in magnitude.  Shifted at most 13 places four of
+// them add up to less than 2^63; shifted at most 76 places each is below
+// 2^124, and the partial sums stay below 2^126 (rounding never goes past the
+// next power of two).
+const int32_t BlendNarrowSpread = 13;
 const int32_t BlendMaxSpread = 76;
 
-// (-1)^Neg M 2^Shift, Neg all ones or 0, Shift from 0 to BlendMaxSpread.
-SOFTEXT_INLINE Wide Blend_Term(uint64_t M, int32_t Shift, uint64_t Neg)
+// P 2^Shift, Shift from 0 to BlendMaxSpread.
+SOFTEXT_INLINE Wide Blend_Term(int64_t P, int32_t Shift)
 {
-    Wide x = static_cast<Wide>(M) << Shift;
-    Wide n = static_cast<Wide>(static_cast<__int128>(static_cast<int64_t>(Neg)));
-    return (x ^ n) - n;
+    return static_cast<Wide>(static_cast<__int128>(P)) << Shift;
 }
 
 // V rounded to 64 significant bits, to nearest with ties to even.  In two's
@@ -376,19 +377,23 @@ SOFTEXT_INLINE Wide Round_64(Wide V)
     return V & ~static_cast<Wide>((uint64_t(1) << d) - 1);
 }
 
+// (-1)^Neg Mag 2^Lo rounded to float, Mag nonzero.
+SOFTEXT_INLINE float Narrow_To_Float(bool Neg, uint64_t Mag, int32_t Lo)
+{
+    int c = Clz64(Mag);
+    return static_cast<float>(SoftExt(Neg, Lo + 63 - c, Mag << c));
+}
+
 // V 2^Lo rounded to float, V nonzero with at most 64 significant bits.
 SOFTEXT_INLINE float Wide_To_Float(Wide V, int32_t Lo)
 {
-    uint64_t Neg = static_cast<uint64_t>(static_cast<int64_t>(V >> 64) >> 63);
-    Wide n = static_cast<Wide>(static_cast<__int128>(static_cast<int64_t>(Neg)));
-    Wide Mag = (V ^ n) - n;
+    bool Neg = static_cast<int64_t>(V >> 64) < 0;
+    Wide Mag = Neg ? 0 - V : V;
     uint64_t Hi = static_cast<uint64_t>(Mag >> 64), Low = static_cast<uint64_t>(Mag);
-    if (Hi != 0) {
-        int c = Clz64(Hi);
-        return static_cast<float>(SoftExt(Neg != 0, Lo + 127 - c, (Hi << c) | ((Low >> 1) >> (63 - c))));
-    }
-    int c = Clz64(Low);
-    return static_cast<float>(SoftExt(Neg != 0, Lo + 63 - c, Low << c));
+    if (Hi == 0)
+        return Narrow_To_Float(Neg, Low, Lo);
+    int c = Clz64(Hi);
+    return static_cast<float>(SoftExt(Neg, Lo + 127 - c, (Hi << c) | ((Low >> 1) >> (63 - c))));
 }
 
 } // namespace softext_inline
@@ -398,22 +403,28 @@ SOFTEXT_INLINE float Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftF
                            const SoftFloat &A4, const SoftFloat &B4)
 {
     using namespace softext_inline;
-    uint64_t M1 = A1.Sig * B1.Sig, M2 = A2.Sig * B2.Sig, M3 = A3.Sig * B3.Sig, M4 = A4.Sig * B4.Sig;
+    int64_t P1 = A1.Sig * B1.Sig, P2 = A2.Sig * B2.Sig, P3 = A3.Sig * B3.Sig, P4 = A4.Sig * B4.Sig;
     int32_t E1 = A1.Scale + B1.Scale, E2 = A2.Scale + B2.Scale, E3 = A3.Scale + B3.Scale,
             E4 = A4.Scale + B4.Scale;
     int32_t Lo = E1 < E2 ? E1 : E2, Lo2 = E3 < E4 ? E3 : E4;
     int32_t Hi = E1 < E2 ? E2 : E1, Hi2 = E3 < E4 ? E4 : E3;
     Lo = Lo < Lo2 ? Lo : Lo2;
     Hi = Hi < Hi2 ? Hi2 : Hi;
-    uint64_t Least = M1 < M2 ? M1 : M2, Least2 = M3 < M4 ? M3 : M4;
-    if (__builtin_expect((Least < Least2 ? Least : Least2) == 0 || Hi - Lo > BlendMaxSpread, 0))
+    if (__builtin_expect(P1 == 0 || P2 == 0 || P3 == 0 || P4 == 0 || Hi - Lo > BlendMaxSpread, 0))
         return General_Blend(A1, B1, A2, B2, A3, B3, A4, B4);
-    Wide V = Round_64(Blend_Term(M1, E1 - Lo, A1.NegMask ^ B1.NegMask) +
-                      Blend_Term(M2, E2 - Lo, A2.NegMask ^ B2.NegMask));
-    V = Round_64(V + Blend_Term(M3, E3 - Lo, A3.NegMask ^ B3.NegMask));
-    V = Round_64(V + Blend_Term(M4, E4 - Lo, A4.NegMask ^ B4.NegMask));
+    if (Hi - Lo <= BlendNarrowSpread) { // exact in 64 bits
+        uint64_t V = (static_cast<uint64_t>(P1) << (E1 - Lo)) + (static_cast<uint64_t>(P2) << (E2 - Lo)) +
+                     (static_cast<uint64_t>(P3) << (E3 - Lo)) + (static_cast<uint64_t>(P4) << (E4 - Lo));
+        if (V == 0)
+            return 0.0f; // nonzero products cancelling: +0
+        bool Neg = static_cast<int64_t>(V) < 0;
+        return Narrow_To_Float(Neg, Neg ? 0 - V : V, Lo);
+    }
+    Wide V = Round_64(Blend_Term(P1, E1 - Lo) + Blend_Term(P2, E2 - Lo));
+    V = Round_64(V + Blend_Term(P3, E3 - Lo));
+    V = Round_64(V + Blend_Term(P4, E4 - Lo));
     if (V == 0)
-        return 0.0f; // nonzero products cancelling: +0
+        return 0.0f;
     return Wide_To_Float(V, Lo);
 }
 #endif
