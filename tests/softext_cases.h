@@ -36,15 +36,14 @@ inline float Bits_Float(uint32_t b)
 }
 
 // The largest spreads of the products' scales that the integer blend takes
-// in 64 and in 128 bits (where there is one; the cases aim at them either
-// way).
-#if defined(SOFTEXT_INTEGER_BLEND)
+// in 64 and in 128 bits (where the build has 128-bit integers; the cases aim
+// at both either way).
+#if defined(SOFTEXT_WIDE_BLEND)
 const int BlendSpread = softext_inline::BlendMaxSpread;
-const int BlendNarrow = softext_inline::BlendNarrowSpread;
 #else
 const int BlendSpread = 76;
-const int BlendNarrow = 13;
 #endif
+const int BlendNarrow = softext_inline::BlendNarrowSpread;
 
 class CaseMaker {
 public:
@@ -360,17 +359,13 @@ private:
     }
 };
 
-// The blend of eight floats by the generator's own code (the integer blend
-// where the build has it) and one operation at a time.
+// The blend of eight floats by the generator's own code and one operation
+// at a time.
 inline float Blend_Of(const float F[8])
 {
     SoftFloat S[8] = {SoftFloat(F[0]), SoftFloat(F[1]), SoftFloat(F[2]), SoftFloat(F[3]),
                       SoftFloat(F[4]), SoftFloat(F[5]), SoftFloat(F[6]), SoftFloat(F[7])};
-#if defined(SOFTEXT_INTEGER_BLEND)
     return Blend(S[0], S[1], S[2], S[3], S[4], S[5], S[6], S[7]);
-#else
-    return General_Blend(S[0], S[1], S[2], S[3], S[4], S[5], S[6], S[7]);
-#endif
 }
 inline float Blend_By_Operations(const float F[8])
 {

@@ -75,10 +75,10 @@ SOFTEXT_INLINE EndPointRecTyp Position_At(const HermiteWeightsRec &W, const ExtP
                           Blend<Ext>(VP1.z, VP2.z, VtempPnt1.z, VtempPnt2.z, C1, C2, C3, C4));
 }
 
-#if defined(SOFTEXT_INTEGER_BLEND)
 // In the software arithmetic a segment's points are kept as integers and
-// powers of two, for the blend of softext.h, which gives the bits of the
-// operations above in a third of their instructions.
+// powers of two for the blend of softext.h, which gives the bits of the
+// operations above with integer sums (on aarch64 in a third of their
+// instructions).
 template <> struct ExtPointRec<SoftExt> {
     SoftFloat x, y, z;
     explicit ExtPointRec(const EndPointRecTyp &p) : x(p.x), y(p.y), z(p.z) {}
@@ -96,7 +96,6 @@ SOFTEXT_INLINE EndPointRecTyp Position_At<SoftExt>(const HermiteWeightsRec &W,
                           Blend(VP1.y, C1, VP2.y, C2, VtempPnt1.y, C3, VtempPnt2.y, C4),
                           Blend(VP1.z, C1, VP2.z, C2, VtempPnt1.z, C3, VtempPnt2.z, C4));
 }
-#endif
 
 // The weights of the frames of every divisor met so far.  t at frame k of a
 // segment depends on the divisor alone (the same Delta added k times), so

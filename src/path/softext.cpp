@@ -267,6 +267,32 @@ float General_Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A
                               Widen::Of(A3) * Widen::Of(B3) + Widen::Of(A4) * Widen::Of(B4));
 }
 
+float Blend_With_Zeros(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
+                       const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
+                       const SoftFloat &A4, const SoftFloat &B4)
+{
+    const SoftFloat *F[8] = {&A1, &B1, &A2, &B2, &A3, &B3, &A4, &B4};
+    int64_t P[4];
+    int32_t E[4];
+    int32_t Some = 0; // the scale of a product that is not zero
+    bool Any = false;
+    for (int i = 0; i < 4; i++) {
+        P[i] = static_cast<int64_t>(F[2 * i]->Sig) * F[2 * i + 1]->Sig;
+        E[i] = F[2 * i]->Scale + F[2 * i + 1]->Scale;
+        if (P[i] != 0) {
+            Some = E[i];
+            Any = true;
+        }
+    }
+    if (!Any)
+        return General_Blend(A1, B1, A2, B2, A3, B3, A4, B4);
+    for (int i = 0; i < 4; i++)
+        if (P[i] == 0)
+            E[i] = Some;
+    return softext_inline::Blend_Products(P[0], E[0], P[1], E[1], P[2], E[2], P[3], E[3], A1, B1, A2,
+                                          B2, A3, B3, A4, B4);
+}
+
 SoftExt operator/(const SoftExt &a, const SoftExt &b)
 {
     bool Neg = a.Neg != b.Neg;

@@ -5,7 +5,8 @@
 // that ignore stores to float on 32-bit x86) computes it with this type.
 //
 // It does what the generator needs and nothing more: conversion from float,
-// from small integers and from double; + - * /; <; and rounding to float.
+// from small integers and from double; + - * /; <; rounding to float; and
+// the blend of four products of floats that gives a position's coordinate.
 // Operands are finite.  Numbers built from floats by the generator's
 // formulas stay between about 2^-600 and 2^600, far inside the format, so
 // the subnormal and overflow edges of the format are never reached by a
@@ -300,14 +301,15 @@ bool operator<(const SoftExt &a, const SoftExt &b)
 // time: every product and every partial sum is an integer multiple of 2^Lo,
 // Lo the lowest of the products' scales.  When the scales lie within
 // BlendNarrowSpread of one another the whole sum fits in 63 bits and every
-// rounding keeps it as it is; within BlendMaxSpread each partial sum fits in
-// 128 bits, where its rounding to 64 significant bits is one masked
-// increment.  Other blends (a zero product, scales far apart) take the
-// operations one by one.
+// rounding keeps it as it is.  Where the compiler has 128-bit integers, a
+// blend whose scales lie within BlendMaxSpread keeps each partial sum in 128
+// bits, where its rounding to 64 significant bits is one masked increment.
+// Other blends (a zero product, scales far apart) take the operations one by
+// one.
 
 // A float as a signed integer times a power of two.
 struct SoftFloat {
-    int64_t Sig;   // the significand, its leading bit included, negated for a
+    int32_t Sig;   // the significand, its leading bit included, negated for a
                    // negative float; 0 for a zero
     int32_t Scale; // the float is Sig * 2^Scale
     bool Neg;      // the sign, of a zero too
@@ -318,38 +320,49 @@ SoftFloat::SoftFloat(float f)
 {
     uint32_t Bits = Float_Bits(f);
     uint32_t Field = Float_Field(Bits);
-    int64_t Mag = Bits & FloatFracMask;
+    int32_t Mag = static_cast<int32_t>(Bits & FloatFracMask);
     Neg = (Bits & FloatSignBit) != 0;
     Scale = 1 - FloatScale; // zero and the subnormals: the exponent of field 1
     if (Field != 0) {
-        Mag |= FloatLeadBit;
+        Mag |= static_cast<int32_t>(FloatLeadBit);
         Scale = static_cast<int32_t>(Field) - FloatScale;
     }
     Sig = Neg ? -Mag : Mag;
 }
 
-// The blend one operation at a time, for any finite floats.
 #if defined(__GNUC__)
-__attribute__((cold))
+#define SOFTEXT_COLD __attribute__((cold))
+#define SOFTEXT_RARE(c) __builtin_expect((c), 0)
+#else
+#define SOFTEXT_COLD
+#define SOFTEXT_RARE(c) (c)
 #endif
-float General_Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
-                    const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
-                    const SoftFloat &A4, const SoftFloat &B4);
 
-#if defined(__SIZEOF_INT128__) && !defined(TRAGORA_NO_INT128)
-// The integer blend needs the compiler's 128-bit integers; elsewhere (32-bit
-// targets, MSVC) the blend is the operations one by one.
-#define SOFTEXT_INTEGER_BLEND 1
+// The blend one operation at a time, for any finite floats.
+SOFTEXT_COLD float General_Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
+                                 const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
+                                 const SoftFloat &A4, const SoftFloat &B4);
 
 namespace softext_inline {
 
+// A product is below 2^48 in magnitude.  Shifted at most 13 places four of
+// them add up to less than 2^63.
+const int32_t BlendNarrowSpread = 13;
+
+// (-1)^Neg Mag 2^Lo rounded to float, Mag nonzero.
+SOFTEXT_INLINE float Narrow_To_Float(bool Neg, uint64_t Mag, int32_t Lo)
+{
+    int c = Clz64(Mag);
+    return static_cast<float>(SoftExt(Neg, Lo + 63 - c, Mag << c));
+}
+
+#if defined(__SIZEOF_INT128__) && !defined(TRAGORA_NO_INT128)
+#define SOFTEXT_WIDE_BLEND 1
+
 typedef unsigned __int128 Wide; // in two's complement
 
-// A product is below 2^48 in magnitude.  Shifted at most 13 places four of
-// them add up to less than 2^63; shifted at most 76 places each is below
-// 2^124, and the partial sums stay below 2^126 (rounding never goes past the
-// next power of two).
-const int32_t BlendNarrowSpread = 13;
+// Shifted at most 76 places a product is below 2^124, and the partial sums
+// stay below 2^126 (rounding never goes past the next power of two).
 const int32_t BlendMaxSpread = 76;
 
 // P 2^Shift, Shift from 0 to BlendMaxSpread.
@@ -377,13 +390,6 @@ SOFTEXT_INLINE Wide Round_64(Wide V)
     return V & ~static_cast<Wide>((uint64_t(1) << d) - 1);
 }
 
-// (-1)^Neg Mag 2^Lo rounded to float, Mag nonzero.
-SOFTEXT_INLINE float Narrow_To_Float(bool Neg, uint64_t Mag, int32_t Lo)
-{
-    int c = Clz64(Mag);
-    return static_cast<float>(SoftExt(Neg, Lo + 63 - c, Mag << c));
-}
-
 // V 2^Lo rounded to float, V nonzero with at most 64 significant bits.
 SOFTEXT_INLINE float Wide_To_Float(Wide V, int32_t Lo)
 {
@@ -395,38 +401,68 @@ SOFTEXT_INLINE float Wide_To_Float(Wide V, int32_t Lo)
     int c = Clz64(Hi);
     return static_cast<float>(SoftExt(Neg, Lo + 127 - c, (Hi << c) | ((Low >> 1) >> (63 - c))));
 }
+#endif
 
 } // namespace softext_inline
+
+namespace softext_inline {
+
+// The blend of products P 2^E, none of them zero, of floats A and B.
+SOFTEXT_INLINE float Blend_Products(int64_t P1, int32_t E1, int64_t P2, int32_t E2, int64_t P3,
+                                    int32_t E3, int64_t P4, int32_t E4, const SoftFloat &A1,
+                                    const SoftFloat &B1, const SoftFloat &A2, const SoftFloat &B2,
+                                    const SoftFloat &A3, const SoftFloat &B3, const SoftFloat &A4,
+                                    const SoftFloat &B4)
+{
+    int32_t Lo = E1 < E2 ? E1 : E2, Lo2 = E3 < E4 ? E3 : E4;
+    int32_t Hi = E1 < E2 ? E2 : E1, Hi2 = E3 < E4 ? E4 : E3;
+    Lo = Lo < Lo2 ? Lo : Lo2;
+    Hi = Hi < Hi2 ? Hi2 : Hi;
+#if defined(SOFTEXT_WIDE_BLEND)
+    if (SOFTEXT_RARE(Hi - Lo > BlendMaxSpread))
+        return General_Blend(A1, B1, A2, B2, A3, B3, A4, B4);
+    if (Hi - Lo > BlendNarrowSpread) {
+        Wide V = Round_64(Blend_Term(P1, E1 - Lo) + Blend_Term(P2, E2 - Lo));
+        V = Round_64(V + Blend_Term(P3, E3 - Lo));
+        V = Round_64(V + Blend_Term(P4, E4 - Lo));
+        if (V == 0)
+            return 0.0f; // nonzero products cancelling: +0
+        return Wide_To_Float(V, Lo);
+    }
+#else
+    if (SOFTEXT_RARE(Hi - Lo > BlendNarrowSpread))
+        return General_Blend(A1, B1, A2, B2, A3, B3, A4, B4);
+#endif
+    // Exact in 64 bits.
+    uint64_t V = (static_cast<uint64_t>(P1) << (E1 - Lo)) + (static_cast<uint64_t>(P2) << (E2 - Lo)) +
+                 (static_cast<uint64_t>(P3) << (E3 - Lo)) + (static_cast<uint64_t>(P4) << (E4 - Lo));
+    if (V == 0)
+        return 0.0f; // nonzero products cancelling: +0
+    bool Neg = static_cast<int64_t>(V) < 0;
+    return Narrow_To_Float(Neg, Neg ? 0 - V : V, Lo);
+}
+
+} // namespace softext_inline
+
+// The blend with a zero product among the four: a zero adds nothing to a
+// sum of the others (x + 0 is x, already rounded), so the zeros are given
+// the scale of a product that is not one and the rest is summed as usual;
+// only when every product is a zero does the sign of a zero count.
+SOFTEXT_COLD float Blend_With_Zeros(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
+                                    const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
+                                    const SoftFloat &A4, const SoftFloat &B4);
 
 SOFTEXT_INLINE float Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
                            const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
                            const SoftFloat &A4, const SoftFloat &B4)
 {
-    using namespace softext_inline;
-    int64_t P1 = A1.Sig * B1.Sig, P2 = A2.Sig * B2.Sig, P3 = A3.Sig * B3.Sig, P4 = A4.Sig * B4.Sig;
-    int32_t E1 = A1.Scale + B1.Scale, E2 = A2.Scale + B2.Scale, E3 = A3.Scale + B3.Scale,
-            E4 = A4.Scale + B4.Scale;
-    int32_t Lo = E1 < E2 ? E1 : E2, Lo2 = E3 < E4 ? E3 : E4;
-    int32_t Hi = E1 < E2 ? E2 : E1, Hi2 = E3 < E4 ? E4 : E3;
-    Lo = Lo < Lo2 ? Lo : Lo2;
-    Hi = Hi < Hi2 ? Hi2 : Hi;
-    if (__builtin_expect(P1 == 0 || P2 == 0 || P3 == 0 || P4 == 0 || Hi - Lo > BlendMaxSpread, 0))
-        return General_Blend(A1, B1, A2, B2, A3, B3, A4, B4);
-    if (Hi - Lo <= BlendNarrowSpread) { // exact in 64 bits
-        uint64_t V = (static_cast<uint64_t>(P1) << (E1 - Lo)) + (static_cast<uint64_t>(P2) << (E2 - Lo)) +
-                     (static_cast<uint64_t>(P3) << (E3 - Lo)) + (static_cast<uint64_t>(P4) << (E4 - Lo));
-        if (V == 0)
-            return 0.0f; // nonzero products cancelling: +0
-        bool Neg = static_cast<int64_t>(V) < 0;
-        return Narrow_To_Float(Neg, Neg ? 0 - V : V, Lo);
-    }
-    Wide V = Round_64(Blend_Term(P1, E1 - Lo) + Blend_Term(P2, E2 - Lo));
-    V = Round_64(V + Blend_Term(P3, E3 - Lo));
-    V = Round_64(V + Blend_Term(P4, E4 - Lo));
-    if (V == 0)
-        return 0.0f;
-    return Wide_To_Float(V, Lo);
+    int64_t P1 = static_cast<int64_t>(A1.Sig) * B1.Sig, P2 = static_cast<int64_t>(A2.Sig) * B2.Sig,
+            P3 = static_cast<int64_t>(A3.Sig) * B3.Sig, P4 = static_cast<int64_t>(A4.Sig) * B4.Sig;
+    if (SOFTEXT_RARE(P1 == 0 || P2 == 0 || P3 == 0 || P4 == 0))
+        return Blend_With_Zeros(A1, B1, A2, B2, A3, B3, A4, B4);
+    return softext_inline::Blend_Products(P1, A1.Scale + B1.Scale, P2, A2.Scale + B2.Scale, P3,
+                                          A3.Scale + B3.Scale, P4, A4.Scale + B4.Scale, A1, B1, A2,
+                                          B2, A3, B3, A4, B4);
 }
-#endif
 
 #endif
