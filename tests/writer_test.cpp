@@ -407,4 +407,114 @@ TEST_F(IncludeGrammarTest, LongFilesReadAsShortOnes)
     EXPECT_FALSE(Is_Include(Mixed.data(), Mixed.size()));
 }
 
+// The quick road against the full steps, byte by byte: every case of a long
+// file whose bytes are changed, left out, doubled or cut off is accepted or
+// refused by Is_Include exactly as by the steps alone.  The cases hold the
+// forms the quick road tells apart (one, two and three whole digits, a sign,
+// "-0." numbers, frame numbers of one to three digits) and numbers it leaves
+// to the steps (1000 and more, below 2^-9).
+TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
+{
+    const float Values[] = {0, 1.25f, -7.5f, 12.5f, -123.25f, 999.999f, -0.5f, 1000, 0.0004f, 7};
+    Points({Ctrl({0, 0, 0}, {1, 0, 0}, 3), Ctrl({1, 0, 0}, {0, -2.5f, 0}, 9)});
+    Start_Output();
+    for (int k = 0; k < 130; k++)
+        Write_Output(EndPointRecTyp(Values[k % 10 == 7 ? 9 : k % 10], -Values[(k / 3) % 7],
+                                    0.01f * static_cast<float>(k) - 0.3f),
+                     static_cast<int16_t>(k));
+    End_Output();
+    const std::string Long = Written().substr(Whole.size()); // written after Whole
+    auto Agree = [](const std::string &Text, const char *Why, size_t At) {
+        bool Quick = Is_Include(Text.data(), Text.size());
+        bool Steps = Is_Include_By_Steps(Text.data(), Text.size());
+        EXPECT_EQ(Quick, Steps) << Why << " at byte " << At << ": "
+                                << testing::PrintToString(Text.substr(At < 60 ? 0 : At - 60, 160));
+        return Quick == Steps;
+    };
+    // What a case's byte may become: digits, a letter, the bytes of the
+    // grammar, line ends, a byte beyond ASCII, and the neighbours of '0' and
+    // '9' that a range test could let through.
+    const char Bytes[] = {'0', '1', '9', 'O', '.', '-', '+', ',', ' ', '\r', '\n', '/', ':', '<', '>', ';',
+                          '\x80', '\xB0', '\xFF'};
+    for (const std::string &Text : {Long, Crlf(Long)}) {
+        ASSERT_TRUE(Is_Include(Text.data(), Text.size()));
+        // Cases of every form, each where the frame number gains a digit or
+        // the form changes; the file cut three cases after it, so that a
+        // change near its end is read by the steps as the file's end.
+        for (int Frame : {0, 1, 6, 9, 10, 16, 26, 99, 100, 101, 109, 110, 126}) {
+            std::string Head = "    #case (" + std::to_string(Frame) + ")";
+            size_t Start = Text.find(Head), End = Text.find("    #case (", Start + 1);
+            ASSERT_NE(Start, std::string::npos);
+            if (End == std::string::npos)
+                End = Text.find("    #else");
+            std::string Cut = Text.substr(0, End + 3 * (End - Start));
+            bool Ok = true;
+            for (size_t At = Start; At < End + 4 && Ok; At++) {
+                for (char b : Bytes) {
+                    std::string Changed = Cut;
+                    if (Changed[At] == b)
+                        continue;
+                    Changed[At] = b;
+                    Ok = Ok && Agree(Changed, "a byte changed", At);
+                }
+                std::string Less = Cut, More = Cut, Digit = Cut;
+                Less.erase(At, 1);
+                More.insert(At, 1, Cut[At]);
+                Digit.insert(At, 1, '0');
+                Ok = Ok && Agree(Less, "a byte left out", At) && Agree(More, "a byte doubled", At) &&
+                     Agree(Digit, "a zero put in", At);
+            }
+            for (size_t n = Start; n < End + 200 && n <= Cut.size() && Ok; n++) {
+                std::string Prefix = Cut.substr(0, n);
+                Ok = Agree(Prefix, "cut off", n) && Is_Include(Prefix.data(), n);
+            }
+        }
+    }
+    // Edits of whole numbers and lines, in cases of each form: all refused
+    // but a longer whole part, which the steps take.
+    struct Edit_Case {
+        const char *Why;
+        std::string From, To;
+        bool Accepted;
+    } Edits[] = {
+        {"a minus zero", "<0.000000,", "<-0.000000,", false},
+        {"a minus zero last", "-0.290000>", "-0.000000>", false},
+        {"a leading zero", "<1.250000,", "<01.250000,", false},
+        {"a leading zero of two digits", "<12.500000,", "<012.500000,", false},
+        {"a leading zero on a negative", ",-1.250000,", ",-01.250000,", false},
+        {"a whole part of four digits", "<999.999023,", "<1999.999023,", true},
+        {"five decimals", "<1.250000,", "<1.25000,", false},
+        {"seven decimals", "<1.250000,", "<1.2500000,", false},
+        {"a point for a digit", "<12.500000,", "<12..00000,", false},
+        {"a wrong frame number", "    #case (57)", "    #case (58)", false},
+        {"a frame number with a leading zero", "    #case (5)", "    #case (05)", false},
+        {"a frame number of two digits early", "    #case (9)", "    #case (90)", false},
+        {"a sign on a frame number", "    #case (12)", "    #case (-12)", false},
+        {"a case twice", "    #case (33)", "    #case (32)", false},
+    };
+    for (const Edit_Case &e : Edits) {
+        for (const std::string &Text : {Long, Crlf(Long)}) {
+            SCOPED_TRACE(e.Why);
+            std::string Edited = Edit(Text, e.From, e.To);
+            EXPECT_EQ(Is_Include(Edited.data(), Edited.size()), e.Accepted);
+            EXPECT_EQ(Is_Include_By_Steps(Edited.data(), Edited.size()), e.Accepted);
+        }
+    }
+    // Line ends: one CR LF among LF ones and one LF among CR LF ones, at each
+    // line end of a case.
+    for (const std::string &Text : {Long, Crlf(Long)}) {
+        bool Windows = Text.find('\r') != std::string::npos;
+        size_t Start = Text.find("    #case (104)");
+        for (size_t At = Text.find('\n', Start); At < Start + 120; At = Text.find('\n', At + 1)) {
+            std::string Mixed = Text;
+            if (Windows)
+                Mixed.erase(At - 1, 1);
+            else
+                Mixed.insert(At, 1, '\r');
+            EXPECT_FALSE(Is_Include(Mixed.data(), Mixed.size())) << At;
+            EXPECT_FALSE(Is_Include_By_Steps(Mixed.data(), Mixed.size())) << At;
+        }
+    }
+}
+
 } // namespace

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__) && !defined(TRAGORA_NO_VECTORS)
+#include <emmintrin.h> // the quick road's test of a vector's bytes
+#endif
 
 #include "../system/outfile.h"
 
@@ -304,6 +307,7 @@ struct ScanRecTyp {
     int Eol;  // the file's line end: 0 not yet seen, 1 LF, 2 CR LF
     bool Cut; // the bytes ended before the grammar did
     bool Bad; // a difference
+    bool Quick; // the quick road may take the lines it is sure of
 };
 
 // True while the scan goes on: no difference, and bytes left.
@@ -470,11 +474,11 @@ const MotionLineRecTyp MotionLines[] = {
 };
 #undef MOTION_LINE
 
-// The quick road through the cases of a long include file: a case of the
-// usual form (no motion lines, coordinates below 1000) is checked with a
-// few word compares instead of the steps above, which it must agree with
-// wherever it answers; any case it is not sure of, it leaves to them.
-const size_t QuickRoom = 192; // bytes ahead that a quick case never reads past
+// The quick road through a long include file: an echo line or a case of the
+// usual form (no motion lines, numbers below 1000) is checked with word
+// compares instead of the steps above, which it must agree with wherever it
+// answers; whatever it is not sure of, it leaves to them.
+const size_t QuickRoom = 128; // bytes ahead that the quick road never reads past
 
 // True when the N - 1 bytes at p are those of Text.
 template <size_t N> bool Same(const char *p, const char (&Text)[N])
@@ -505,66 +509,425 @@ template <class Word> bool All_Digits(const char *p)
     return ((static_cast<Word>(t + Lift) | t) & High) == 0;
 }
 
-// Takes a number at p as Put_Float writes one below 1000: true, and p moved
-// past it, when it is one.
-COMMON_PATH bool Quick_Float(const char *&p)
+// True when byte c is a decimal digit.
+inline bool Is_Digit(char c) { return static_cast<unsigned>(c - '0') <= 9; }
+
+// A number as Put_Float writes one below 1000, seen at the quick road: its
+// length (0: not such a number, or one the steps refuse), its sign, and the
+// count of its whole digits.
+struct QuickNumberRec {
+    int Len;
+    bool Neg;
+    int Whole;
+};
+
+// Takes the number at p; reads at most 12 bytes.
+COMMON_PATH QuickNumberRec Quick_Number(const char *p)
 {
-    const char *q = p;
-    bool Neg = *q == '-';
-    q += Neg;
+    QuickNumberRec Num = {0, *p == '-', 0};
+    const char *q = p + Num.Neg;
     int n = 0;
-    while (n < 4 && static_cast<unsigned>(q[n] - '0') <= 9)
+    while (n < 4 && Is_Digit(q[n]))
         n++;
     if (n == 0 || n == 4 || (n > 1 && q[0] == '0') || q[n] != '.')
-        return false;
+        return Num;
     const char *d = q + n + 1;
     if (!All_Digits<uint32_t>(d) || !All_Digits<uint16_t>(d + 4))
-        return false;
-    if (Neg && n == 1 && q[0] == '0' && Same(d, "000000"))
-        return false; // a "-" on zero: the steps refuse it
-    p = d + 6;
-    return true;
+        return Num;
+    if (Num.Neg && n == 1 && q[0] == '0' && Same(d, "000000"))
+        return Num; // a "-" on zero: the steps refuse it
+    Num.Whole = n;
+    Num.Len = static_cast<int>(d + 6 - p);
+    return Num;
 }
 
-// Matches case Frame as Match_Cases does for a file without motion lines
-// whose line end is known; false, and nothing matched, when not sure.
-bool Quick_Case(ScanRecTyp &S, int Frame)
+// Matches an echo line as Match_Echo does when the line end is known; false,
+// and nothing matched, when not sure.
+bool Quick_Echo_Line(ScanRecTyp &S)
 {
     if (S.Eol == 0 || S.Len - S.At < QuickRoom)
         return false;
     const char *p = S.Text + S.At;
-    if (!Same(p, "    #case ("))
+    if (p[0] != '/' || p[1] != '/' || p[2] != ' ')
         return false;
-    p += sizeof "    #case (" - 1;
-    char Number[8];
-    const char *End = Put_Int(Number, Frame);
-    for (const char *c = Number; c < End; c++, p++)
-        if (*p != *c)
+    p += 3;
+    for (int k = 0; k < 6; k++) { // the point and the tangent, "   " after each
+        QuickNumberRec Num = Quick_Number(p);
+        if (Num.Len == 0)
             return false;
-    bool Crlf = S.Eol == 2;
-    if (Crlf ? !Same(p, ")\r\n        #declare HERMITE_VEC = <")
-             : !Same(p, ")\n        #declare HERMITE_VEC = <"))
+        p += Num.Len;
+        if (k % 3 == 2) {
+            if (p[0] != ' ' || p[1] != ' ' || p[2] != ' ')
+                return false;
+            p += 3;
+        } else if (*p++ != ' ')
+            return false;
+    }
+    // The frame count, from INT16_MIN to INT16_MAX as Match_Int takes it.
+    bool Neg = *p == '-';
+    p += Neg;
+    uint32_t v = 0;
+    int n = 0;
+    for (; n < 6 && Is_Digit(p[n]); n++)
+        v = v * 10 + static_cast<uint32_t>(p[n] - '0');
+    if (n == 0 || n == 6 || (n > 1 && p[0] == '0') || (Neg && v == 0) || v > (Neg ? 32768u : 32767u))
         return false;
-    p += sizeof ")\n        #declare HERMITE_VEC = <" - 1 + Crlf;
-    if (!Quick_Float(p) || *p++ != ',' || !Quick_Float(p) || *p++ != ',' || !Quick_Float(p))
+    p += n;
+    if (S.Eol == 2 ? p[0] != '\r' || p[1] != '\n' : p[0] != '\n')
         return false;
-    if (Crlf ? !Same(p, ">;\r\n        #break;\r\n") : !Same(p, ">;\n        #break;\n"))
-        return false;
-    p += sizeof ">;\n        #break;\n" - 1 + 2 * Crlf;
+    p += S.Eol;
     S.At = static_cast<size_t>(p - S.Text);
     return true;
+}
+
+// The cases of a long file are checked against a form: one case's text with
+// each digit of its numbers a class of bytes ('0' to '9', or '1' to '9' for
+// a first whole digit that must not be a leading zero), so that the cases
+// after it whose numbers have the same widths and signs, nearly all of them,
+// are checked in whole words, with nothing parsed.  The frame number is
+// part of the fixed text: the form keeps it in ASCII and counts it up.
+const int FormRoom = 112; // the longest case (105 bytes) in whole 16-byte words
+const int FramePos = sizeof "    #case (" - 1;
+
+#if !defined(TRAGORA_NO_VECTORS) && (defined(__GNUC__) || defined(__clang__)) &&                    \
+    (defined(__SSE2__) || (defined(__ARM_NEON) && defined(__aarch64__)))
+#define QUICK_VECTORS 1 // 16-byte vectors the machine has, by the compiler's vector extensions
+typedef signed char ByteVector __attribute__((vector_size(16)));
+#else
+#define QUICK_VECTORS 0 // words of 64 bits, byte by byte within them
+#endif
+
+struct CaseFormRecTyp;
+typedef int (*CaseRunTyp)(const char *p, int Most);
+
+// A form; made from a case by Make_Form.  Each byte of the case is fixed
+// (that byte), a digit, a first digit, or past the case's end (any byte).
+struct CaseFormRecTyp {
+    int Len;           // the case's bytes; 0 when there is no form yet
+    int Width;         // the digits of the frame number
+    int NegZeros;      // the numbers "-0.dddddd", whose decimals must not all be 0
+    int NegZero[3];    // where their decimals begin
+    CaseRunTyp Run;    // checks cases against the form (in QuickForm)
+    alignas(16) unsigned char Expect[FormRoom]; // the fixed bytes ('0' for a digit)
+#if QUICK_VECTORS
+    // A byte c fits when (signed char)(c - Base) <= Lim: Base is the lowest
+    // byte that fits with its top bit flipped, Lim the count of others that
+    // fit less 128.  Whole vectors of fixed bytes are compared with Expect.
+    alignas(16) unsigned char Base[FormRoom];
+    alignas(16) unsigned char Lim[FormRoom];
+#else
+    // A byte c fits when t = c ^ Expect is at most 0x7F - Room, t is not 0
+    // where Lead is 0x80, or Care is 0 (past the case).
+    alignas(8) unsigned char Room[FormRoom];
+    alignas(8) unsigned char Care[FormRoom];
+    alignas(8) unsigned char Lead[FormRoom];
+#endif
+};
+
+// The form of the cases now read.  The one record, at a fixed address, so
+// that the loop over the cases holds none of its arrays' addresses.
+CaseFormRecTyp QuickForm;
+
+enum ByteClassTyp { FixedByte, DigitByte, FirstDigitByte, AnyByte };
+
+// Sets the class of byte i of the form (Expect already holds a fixed byte).
+void Set_Class(CaseFormRecTyp &F, int i, ByteClassTyp Class)
+{
+    if (Class == DigitByte || Class == FirstDigitByte)
+        F.Expect[i] = '0';
+    unsigned char Lowest = Class == FirstDigitByte ? '1' : Class == DigitByte ? '0' : F.Expect[i];
+    int Others = Class == FixedByte ? 0 : Class == DigitByte ? 9 : Class == FirstDigitByte ? 8 : 255;
+#if QUICK_VECTORS
+    F.Base[i] = static_cast<unsigned char>(Lowest ^ 0x80);
+    F.Lim[i] = static_cast<unsigned char>(Others ^ 0x80);
+#else
+    (void)Lowest;
+    F.Room[i] = static_cast<unsigned char>(Class == FixedByte ? 0x7F : 0x7F - 9);
+    F.Care[i] = Class == AnyByte ? 0 : 0x80;
+    F.Lead[i] = Class == FirstDigitByte ? 0x80 : 0;
+    (void)Others;
+#endif
+}
+
+#if QUICK_VECTORS
+inline ByteVector Load_Vector(const void *p)
+{
+    ByteVector v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The same from the form's arrays, which are aligned to a vector.
+inline ByteVector Load_Form(const unsigned char *p)
+{
+    return Load_Vector(__builtin_assume_aligned(p, 16));
+}
+
+// True when every byte of v is 0xFF.
+inline bool All_Set(ByteVector v)
+{
+#if defined(__SSE2__)
+    return _mm_movemask_epi8(reinterpret_cast<__m128i>(v)) == 0xFFFF;
+#else
+    uint64_t a, b;
+    memcpy(&a, &v, 8);
+    memcpy(&b, reinterpret_cast<const char *>(&v) + 8, 8);
+    return (a & b) == ~uint64_t(0);
+#endif
+}
+
+// True when the case at p fits the form: Exact whole vectors of fixed bytes,
+// the first of them First (it holds the frame number), then the others up
+// to Vectors.
+template <int Exact, int Vectors, bool NegZero>
+COMMON_PATH bool Fits(const char *p, const CaseFormRecTyp &F, ByteVector First)
+{
+    ByteVector Good = Load_Vector(p) == First;
+    for (int i = 1; i < Exact; i++)
+        Good &= Load_Vector(p + 16 * i) == Load_Form(F.Expect + 16 * i);
+    ByteVector Bad = (Load_Vector(p + 16 * Exact) - Load_Form(F.Base + 16 * Exact)) >
+                     Load_Form(F.Lim + 16 * Exact);
+    for (int i = Exact + 1; i < Vectors; i++)
+        Bad |= (Load_Vector(p + 16 * i) - Load_Form(F.Base + 16 * i)) > Load_Form(F.Lim + 16 * i);
+    bool Ok = All_Set(Good & ~Bad);
+    for (int k = 0; NegZero && k < F.NegZeros; k++)
+        Ok = Ok && !Same(p + F.NegZero[k], "000000");
+    return Ok;
+}
+#else
+inline uint64_t Load_Word(const void *p)
+{
+    uint64_t w;
+    memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// True when the case at p fits the form, read in Words words of 64 bits.
+template <int Words, bool NegZero> COMMON_PATH bool Fits(const char *p, const CaseFormRecTyp &F)
+{
+    const uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
+    uint64_t Bad = 0;
+    for (int i = 0; i < 8 * Words; i += 8) {
+        uint64_t t = Load_Word(p + i) ^ Load_Word(F.Expect + i);
+        uint64_t Low = t & Low7; // with the top bit of each byte apart, no carry leaves a byte
+        Bad |= ((Low + Load_Word(F.Room + i)) | t) & Load_Word(F.Care + i);
+        Bad |= ~((Low + Low7) | t) & Load_Word(F.Lead + i);
+    }
+    bool Ok = Bad == 0;
+    for (int k = 0; NegZero && k < F.NegZeros; k++)
+        Ok = Ok && !Same(p + F.NegZero[k], "000000");
+    return Ok;
+}
+#endif
+
+// Checks up to Most cases from p against QuickForm, each of the next frame,
+// the first one's frame number in the form; gives how many fit.  The frame
+// number is counted up in the loop; a carry beyond its tens digit, every
+// hundred frames, ends the loop, and the caller puts the next number in the
+// form.
+#if QUICK_VECTORS
+template <int Exact, int Vectors, bool NegZero> int Run_Form(const char *p, int Most)
+{
+    const CaseFormRecTyp &F = QuickForm;
+    const size_t Len = static_cast<size_t>(F.Len);
+    const int Last = FramePos + F.Width - 1; // the frame number's last digit
+    const char *Start = p;
+    ByteVector First = Load_Form(F.Expect), One = {}, Carry = {};
+    One[Last] = 1;
+    Carry[Last] = -10; // 9 to 0, and one more in the tens
+    Carry[Last - 1] = 1;
+    int Block = '9' + 1 - F.Expect[Last]; // cases up to the next carry
+    int Tens = F.Width > 1 ? F.Expect[Last - 1] : '9';
+    for (;;) {
+        Block = Block < Most ? Block : Most;
+        const char *Stop = p + static_cast<size_t>(Block) * Len;
+        while (p != Stop && Fits<Exact, Vectors, NegZero>(p, F, First)) {
+            p += Len;
+            First += One;
+        }
+        Most -= Block;
+        if (p != Stop || Most == 0 || Tens == '9')
+            break; // a case that does not fit, the last one, or a carry into the hundreds
+        First += Carry;
+        Tens++;
+        Block = 10;
+    }
+    return static_cast<int>(static_cast<size_t>(p - Start) / Len);
+}
+#else
+// Carries into the digits before Units, the last digit of a frame number of
+// Width digits just counted past '9'; false when all of them were 9.
+bool Carry_Frame(unsigned char *Units, int Width)
+{
+    for (int i = 0; i + 1 < Width; i++) {
+        Units[-i] = '0';
+        if (++Units[-i - 1] <= '9')
+            return true;
+    }
+    return false;
+}
+
+template <int Words, bool NegZero> int Run_Form(const char *p, int Most)
+{
+    CaseFormRecTyp &F = QuickForm;
+    const size_t Len = static_cast<size_t>(F.Len);
+    unsigned char *Units = F.Expect + FramePos + F.Width - 1; // the frame number's last digit
+    const char *Start = p;
+    for (int n = 0; n < Most && Fits<Words, NegZero>(p, F); n++) {
+        p += Len;
+        if (++*Units > '9' && !Carry_Frame(Units, F.Width))
+            break; // the next frame number has a digit more: another form
+    }
+    return static_cast<int>(static_cast<size_t>(p - Start) / Len);
+}
+#endif
+
+// Makes the form of the case at p, frame Frame, with the line end of Crlf;
+// false when it is not a case of the usual form.
+bool Make_Form(const char *p, int Frame, bool Crlf, CaseFormRecTyp &F)
+{
+    if (!Same(p, "    #case ("))
+        return false;
+    char Number[8];
+    int Width = static_cast<int>(Put_Int(Number, Frame) - Number);
+    if (memcmp(p + FramePos, Number, static_cast<size_t>(Width)) != 0)
+        return false;
+    const char *q = p + FramePos + Width;
+    if (Crlf ? !Same(q, ")\r\n        #declare HERMITE_VEC = <") : !Same(q, ")\n        #declare HERMITE_VEC = <"))
+        return false;
+    q += sizeof ")\n        #declare HERMITE_VEC = <" - 1 + Crlf;
+    QuickNumberRec Num[3];
+    int At[3];
+    for (int k = 0; k < 3; k++) {
+        At[k] = static_cast<int>(q - p);
+        Num[k] = Quick_Number(q);
+        if (Num[k].Len == 0)
+            return false;
+        q += Num[k].Len;
+        if (*q++ != (k < 2 ? ',' : '>'))
+            return false;
+    }
+    if (Crlf ? !Same(q, ";\r\n        #break;\r\n") : !Same(q, ";\n        #break;\n"))
+        return false;
+    q += sizeof ";\n        #break;\n" - 1 + 2 * Crlf;
+    int Len = static_cast<int>(q - p);
+    // Every byte fixed as it is, up to the case's end; then the digits.
+    memcpy(F.Expect, p, FormRoom);
+#if QUICK_VECTORS
+    for (int i = 0; i < FormRoom; i += 16) {
+        ByteVector Flip = Load_Form(F.Expect + i) ^ static_cast<signed char>(-128);
+        memcpy(F.Base + i, &Flip, 16);
+    }
+    for (int i = 0; i < FormRoom; i++)
+        F.Lim[i] = 0x80;
+#else
+    for (int i = 0; i < FormRoom; i++) {
+        F.Room[i] = 0x7F;
+        F.Care[i] = 0x80;
+        F.Lead[i] = 0;
+    }
+#endif
+    for (int i = Len; i < FormRoom; i++)
+        Set_Class(F, i, AnyByte);
+    F.NegZeros = 0;
+    for (int k = 0; k < 3; k++) {
+        int d = At[k] + Num[k].Neg; // the first whole digit
+        bool Zero = p[d] == '0';
+        ByteClassTyp First = Num[k].Whole > 1 || Num[k].Neg ? FirstDigitByte : DigitByte;
+        if (Num[k].Neg && Num[k].Whole == 1 && Zero) {
+            First = FixedByte; // "-0.", then decimals not all 0
+            F.NegZero[F.NegZeros++] = d + 2;
+        }
+        Set_Class(F, d, First);
+        for (int i = 1; i < Num[k].Whole; i++)
+            Set_Class(F, d + i, DigitByte);
+        for (int i = 0; i < 6; i++)
+            Set_Class(F, d + Num[k].Whole + 1 + i, DigitByte);
+    }
+    F.Len = Len;
+    F.Width = Width;
+    bool NegZero = F.NegZeros > 0;
+#if QUICK_VECTORS
+    // The whole vectors before the first number, 2 or 3 (the fixed text
+    // before it is 46 to 49 bytes), are compared as they are.
+    bool Three = At[0] >= 48, Seven = Len > 96;
+    static_assert(FormRoom == 7 * 16, "six or seven vectors");
+    const CaseRunTyp Runs[8] = {
+        Run_Form<2, 6, false>, Run_Form<2, 6, true>, Run_Form<2, 7, false>, Run_Form<2, 7, true>,
+        Run_Form<3, 6, false>, Run_Form<3, 6, true>, Run_Form<3, 7, false>, Run_Form<3, 7, true>,
+    };
+    F.Run = Runs[4 * Three + 2 * Seven + NegZero];
+#else
+    static_assert(FormRoom == 14 * 8, "twelve to fourteen words");
+    int Words = (Len + 7) / 8; // 12 to 14: a case is 91 to 105 bytes
+    const CaseRunTyp Runs[6] = {
+        Run_Form<12, false>, Run_Form<12, true>, Run_Form<13, false>,
+        Run_Form<13, true>,  Run_Form<14, false>, Run_Form<14, true>,
+    };
+    F.Run = Runs[2 * (Words - 12) + NegZero];
+#endif
+    return true;
+}
+
+// Puts the frame number Frame in the form; false when its width is another.
+bool Set_Frame(CaseFormRecTyp &F, int Frame)
+{
+    char Number[8];
+    int Width = static_cast<int>(Put_Int(Number, Frame) - Number);
+    if (Width != F.Width)
+        return false;
+    for (int i = 0; i < Width; i++) // at most three
+        F.Expect[FramePos + i] = static_cast<unsigned char>(Number[i]);
+    return true;
+}
+
+// Matches the cases from case Frame on as Match_Cases does for a file without
+// motion lines whose line end is known, as long as it is sure of them; gives
+// how many it matched.  F is the form of the cases before (Len 0: none).
+int Quick_Cases(ScanRecTyp &S, int Frame, CaseFormRecTyp &F)
+{
+    const int First = Frame;
+    bool Made = false; // F was made from the case at S.At
+    while (Frame < MaxPoints && S.Len - S.At >= QuickRoom) {
+        const char *p = S.Text + S.At;
+        if (F.Len == 0 || !Set_Frame(F, Frame)) {
+            if (!Make_Form(p, Frame, S.Eol == 2, F))
+                break;
+            Made = true;
+        }
+        size_t Fit = (S.Len - S.At - QuickRoom) / static_cast<size_t>(F.Len) + 1; // cases with room
+        int Most = MaxPoints - Frame;
+        int n = F.Run(p, Fit < static_cast<size_t>(Most) ? static_cast<int>(Fit) : Most);
+        if (n == 0) {
+            if (Made)
+                break; // a form that its own case does not fit: leave it to the steps
+            F.Len = 0; // another form, made from this case
+            continue;
+        }
+        Made = false;
+        Frame += n;
+        S.At += static_cast<size_t>(n) * static_cast<size_t>(F.Len);
+    }
+    return Frame - First;
 }
 
 // Matches the cases, frame 0 on, and the closing lines.
 void Match_Cases(ScanRecTyp &S)
 {
     int Motion = -1; // the cases declare the motion: not known yet, 0 or 1
+    CaseFormRecTyp &Form = QuickForm; // none yet
+    Form.Len = 0;
     for (int Frame = 0; Going(S) && Ahead(S, "    #case ("); Frame++) {
         S.Bad = Frame == MaxPoints;
-        if (!S.Bad && Motion == 0 && Quick_Case(S, Frame)) {
-            while (Frame + 1 < MaxPoints && Quick_Case(S, Frame + 1))
-                Frame++;
-            continue;
+        if (!S.Bad && Motion <= 0 && S.Quick) {
+            // A case the quick road takes has no motion lines: the steps
+            // would decide so at it too.
+            int n = Quick_Cases(S, Frame, Form);
+            if (n > 0) {
+                Motion = 0;
+                Frame += n - 1;
+                continue;
+            }
         }
         Match(S, "    #case (");
         char Number[8];
@@ -608,6 +971,8 @@ void Match_Echo(ScanRecTyp &S)
     Match(S, " Control Points");
     Match_Eol(S);
     for (long k = 0; k < Count; k++) {
+        if (S.Quick && Quick_Echo_Line(S))
+            continue;
         Match(S, "// ");
         for (int Group = 0; Group < 2; Group++) {
             Match_Float(S);
@@ -636,11 +1001,14 @@ void Match_Echo(ScanRecTyp &S)
 
 } // namespace
 
-bool Is_Include(const char *Start, size_t Len)
+namespace {
+
+// Is_Include, with the quick road or by the steps alone.
+bool Recognise(const char *Start, size_t Len, bool Quick)
 {
     if (Len == 0)
         return false;
-    ScanRecTyp S = {Start, Len, 0, 0, false, false};
+    ScanRecTyp S = {Start, Len, 0, 0, false, false, Quick};
     const size_t HeaderLen = sizeof HeaderLine - 2; // without its line end
     if (Ahead(S, InPlaceMark)) { // written in place, the header still to come
         Match(S, InPlaceMark);
@@ -658,6 +1026,12 @@ bool Is_Include(const char *Start, size_t Len)
     }
     return !S.Bad && (S.Cut || S.At == S.Len);
 }
+
+} // namespace
+
+bool Is_Include(const char *Start, size_t Len) { return Recognise(Start, Len, true); }
+
+bool Is_Include_By_Steps(const char *Start, size_t Len) { return Recognise(Start, Len, false); }
 
 bool Write_Pov_String(FILE *Out, const char *Text)
 {

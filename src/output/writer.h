@@ -46,6 +46,10 @@ constexpr char FailedLine[] = "#error \"tragora: ";
 // An empty file is not one.
 bool Is_Include(const char *Start, size_t Len);
 
+// Is_Include with every line read by its full steps, none by its quick road
+// (which must agree with them): for the tests that hold the two together.
+bool Is_Include_By_Steps(const char *Start, size_t Len);
+
 // Writes the include that a failed run leaves in place of an include file:
 // the header and one #error line that stops the render with "tragora: " and
 // Message, the run's one-line failure.
