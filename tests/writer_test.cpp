@@ -416,11 +416,12 @@ TEST_F(IncludeGrammarTest, LongFilesReadAsShortOnes)
 TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
 {
     const float Values[] = {0, 1.25f, -7.5f, 12.5f, -123.25f, 999.999f, -0.5f, 1000, 0.0004f, 7};
-    Points({Ctrl({0, 0, 0}, {1, 0, 0}, 3), Ctrl({1, 0, 0}, {0, -2.5f, 0}, 9)});
+    Points({Ctrl({0, -0.5f, 12.25f}, {-123.5f, 999.999f, 1000}, 3),
+            Ctrl({1, 0.0004f, -7}, {0, -2.5f, 0}, -32768), Ctrl({1, 0, 0}, {0, 0, 0}, 32767)});
     Start_Output();
-    for (int k = 0; k < 130; k++)
-        Write_Output(EndPointRecTyp(Values[k % 10 == 7 ? 9 : k % 10], -Values[(k / 3) % 7],
-                                    0.01f * static_cast<float>(k) - 0.3f),
+    for (int k = 0; k < 130; k++) // each form for a few cases, across the carries of the frame number
+        Write_Output(EndPointRecTyp(Values[(k / 7) % 10], -Values[(k / 9) % 7],
+                                    0.01f * static_cast<float>(k) - 0.255f),
                      static_cast<int16_t>(k));
     End_Output();
     const std::string Long = Written().substr(Whole.size()); // written after Whole
@@ -438,12 +439,15 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
                           '\x80', '\xB0', '\xFF'};
     for (const std::string &Text : {Long, Crlf(Long)}) {
         ASSERT_TRUE(Is_Include(Text.data(), Text.size()));
-        // Cases of every form, each where the frame number gains a digit or
-        // the form changes; the file cut three cases after it, so that a
-        // change near its end is read by the steps as the file's end.
-        for (int Frame : {0, 1, 6, 9, 10, 16, 26, 99, 100, 101, 109, 110, 126}) {
+        // Cases of every form, where the frame number gains a digit or
+        // carries, where the form changes and where it is the case before's;
+        // the file cut three cases after it, so that a change near its end
+        // is read by the steps as the file's end.
+        // The echo lines first.
+        for (int Frame : {-1, 0, 2, 5, 9, 10, 11, 19, 20, 25, 29, 30, 45, 99, 100, 101, 110, 126}) {
             std::string Head = "    #case (" + std::to_string(Frame) + ")";
-            size_t Start = Text.find(Head), End = Text.find("    #case (", Start + 1);
+            size_t Start = Frame < 0 ? Text.find("// Echoing") : Text.find(Head);
+            size_t End = Text.find(Frame < 0 ? "#switch" : "    #case (", Start + 1);
             ASSERT_NE(Start, std::string::npos);
             if (End == std::string::npos)
                 End = Text.find("    #else");
@@ -465,8 +469,12 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
                      Agree(Digit, "a zero put in", At);
             }
             for (size_t n = Start; n < End + 200 && n <= Cut.size() && Ok; n++) {
-                std::string Prefix = Cut.substr(0, n);
-                Ok = Agree(Prefix, "cut off", n) && Is_Include(Prefix.data(), n);
+                // The bytes after the cut are there, as in a longer buffer,
+                // but not the file's.
+                bool Quick = Is_Include(Cut.data(), n);
+                EXPECT_TRUE(Quick) << "cut at " << n;
+                EXPECT_EQ(Quick, Is_Include_By_Steps(Cut.data(), n)) << "cut at " << n;
+                Ok = Quick;
             }
         }
     }
@@ -478,7 +486,8 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
         bool Accepted;
     } Edits[] = {
         {"a minus zero", "<0.000000,", "<-0.000000,", false},
-        {"a minus zero last", "-0.290000>", "-0.000000>", false},
+        {"a minus zero last", "-0.255000>", "-0.000000>", false},
+        {"a minus zero in a case of the form before", ",-0.005000>", ",-0.000000>", false},
         {"a leading zero", "<1.250000,", "<01.250000,", false},
         {"a leading zero of two digits", "<12.500000,", "<012.500000,", false},
         {"a leading zero on a negative", ",-1.250000,", ",-01.250000,", false},
@@ -491,6 +500,9 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
         {"a frame number of two digits early", "    #case (9)", "    #case (90)", false},
         {"a sign on a frame number", "    #case (12)", "    #case (-12)", false},
         {"a case twice", "    #case (33)", "    #case (32)", false},
+        {"a tens digit not carried", "    #case (20)", "    #case (10)", false},
+        {"a tens digit not carried again", "    #case (30)", "    #case (20)", false},
+        {"a hundreds digit not carried", "    #case (100)", "    #case (000)", false},
     };
     for (const Edit_Case &e : Edits) {
         for (const std::string &Text : {Long, Crlf(Long)}) {
@@ -514,6 +526,15 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
             EXPECT_FALSE(Is_Include(Mixed.data(), Mixed.size())) << At;
             EXPECT_FALSE(Is_Include_By_Steps(Mixed.data(), Mixed.size())) << At;
         }
+        // A whole case with the other line ends.
+        size_t End = Text.find("    #case (105)");
+        std::string Case = Text.substr(Start, End - Start), Other;
+        for (char c : Case)
+            if (c != '\r')
+                Other += Windows ? std::string(1, c) : c == '\n' ? std::string("\r\n") : std::string(1, c);
+        std::string Mixed = Text.substr(0, Start) + Other + Text.substr(End);
+        EXPECT_FALSE(Is_Include(Mixed.data(), Mixed.size()));
+        EXPECT_FALSE(Is_Include_By_Steps(Mixed.data(), Mixed.size()));
     }
 }
 
