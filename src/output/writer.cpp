@@ -521,18 +521,56 @@ struct QuickNumberRec {
     int Whole;
 };
 
-// Takes the number at p; reads at most 12 bytes.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) &&                           \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define QUICK_LITTLE_ENDIAN 1 // the first byte of a word is its lowest
+#else
+#define QUICK_LITTLE_ENDIAN 0
+#endif
+
+// The top bit of each byte of the 8 at p that is not a decimal digit.
+inline uint64_t Not_Digits(const char *p)
+{
+    uint64_t t;
+    memcpy(&t, p, 8);
+    t ^= 0x3030303030303030u; // a digit becomes 0 to 9, any other byte something else
+    return (((t & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | t) & 0x8080808080808080u;
+}
+
+// The count of decimal digits that begin the 8 bytes at q, 4 when there are
+// 4 or more.
+inline int Leading_Digits(const char *q)
+{
+#if QUICK_LITTLE_ENDIAN
+    return __builtin_ctzll(Not_Digits(q) | uint64_t(0x80) << 32) >> 3;
+#else
+    int n = 0;
+    while (n < 4 && Is_Digit(q[n]))
+        n++;
+    return n;
+#endif
+}
+
+// True when the 6 bytes at d (of 8 that may be read) are decimal digits.
+inline bool Six_Digits(const char *d)
+{
+#if QUICK_LITTLE_ENDIAN
+    return (Not_Digits(d) & 0x0000FFFFFFFFFFFFu) == 0;
+#else
+    return All_Digits<uint32_t>(d) && All_Digits<uint16_t>(d + 4);
+#endif
+}
+
+// Takes the number at p; reads at most 13 bytes.
 COMMON_PATH QuickNumberRec Quick_Number(const char *p)
 {
     QuickNumberRec Num = {0, *p == '-', 0};
     const char *q = p + Num.Neg;
-    int n = 0;
-    while (n < 4 && Is_Digit(q[n]))
-        n++;
+    int n = Leading_Digits(q);
     if (n == 0 || n == 4 || (n > 1 && q[0] == '0') || q[n] != '.')
         return Num;
     const char *d = q + n + 1;
-    if (!All_Digits<uint32_t>(d) || !All_Digits<uint16_t>(d + 4))
+    if (!Six_Digits(d))
         return Num;
     if (Num.Neg && n == 1 && q[0] == '0' && Same(d, "000000"))
         return Num; // a "-" on zero: the steps refuse it
@@ -551,17 +589,16 @@ bool Quick_Echo_Line(ScanRecTyp &S)
     if (p[0] != '/' || p[1] != '/' || p[2] != ' ')
         return false;
     p += 3;
-    for (int k = 0; k < 6; k++) { // the point and the tangent, "   " after each
-        QuickNumberRec Num = Quick_Number(p);
-        if (Num.Len == 0)
-            return false;
-        p += Num.Len;
-        if (k % 3 == 2) {
-            if (p[0] != ' ' || p[1] != ' ' || p[2] != ' ')
+    for (int Group = 0; Group < 2; Group++) { // the point and the tangent, "   " after each
+        for (int k = 0; k < 3; k++) {
+            QuickNumberRec Num = Quick_Number(p);
+            if (Num.Len == 0 || p[Num.Len] != ' ')
                 return false;
-            p += 3;
-        } else if (*p++ != ' ')
+            p += Num.Len + 1;
+        }
+        if (p[0] != ' ' || p[1] != ' ')
             return false;
+        p += 2;
     }
     // The frame count, from INT16_MIN to INT16_MAX as Match_Int takes it.
     bool Neg = *p == '-';
@@ -615,6 +652,7 @@ struct CaseFormRecTyp {
     // fit less 128.  Whole vectors of fixed bytes are compared with Expect.
     alignas(16) unsigned char Base[FormRoom];
     alignas(16) unsigned char Lim[FormRoom];
+    alignas(16) unsigned char Tail[16]; // the last 16 bytes, all fixed ("#break;" and the line end)
 #else
     // A byte c fits when t = c ^ Expect is at most 0x7F - Room, t is not 0
     // where Lead is 0x80, or Care is 0 (past the case).
@@ -628,25 +666,20 @@ struct CaseFormRecTyp {
 // that the loop over the cases holds none of its arrays' addresses.
 CaseFormRecTyp QuickForm;
 
-enum ByteClassTyp { FixedByte, DigitByte, FirstDigitByte, AnyByte };
-
-// Sets the class of byte i of the form (Expect already holds a fixed byte).
-void Set_Class(CaseFormRecTyp &F, int i, ByteClassTyp Class)
+// Makes the Count bytes from At of the form digits from Lowest ('0', or '1'
+// for a first whole digit) to '9'; Expect holds '0' there.
+void Set_Digits(CaseFormRecTyp &F, int At, int Count, char Lowest)
 {
-    if (Class == DigitByte || Class == FirstDigitByte)
+    for (int i = At; i < At + Count; i++) { // at most 6
         F.Expect[i] = '0';
-    unsigned char Lowest = Class == FirstDigitByte ? '1' : Class == DigitByte ? '0' : F.Expect[i];
-    int Others = Class == FixedByte ? 0 : Class == DigitByte ? 9 : Class == FirstDigitByte ? 8 : 255;
 #if QUICK_VECTORS
-    F.Base[i] = static_cast<unsigned char>(Lowest ^ 0x80);
-    F.Lim[i] = static_cast<unsigned char>(Others ^ 0x80);
+        F.Base[i] = static_cast<unsigned char>(Lowest ^ 0x80);
+        F.Lim[i] = static_cast<unsigned char>(('9' - Lowest) ^ 0x80);
 #else
-    (void)Lowest;
-    F.Room[i] = static_cast<unsigned char>(Class == FixedByte ? 0x7F : 0x7F - 9);
-    F.Care[i] = Class == AnyByte ? 0 : 0x80;
-    F.Lead[i] = Class == FirstDigitByte ? 0x80 : 0;
-    (void)Others;
+        F.Room[i] = 0x7F - 9;
+        F.Lead[i] = Lowest == '1' ? 0x80 : 0;
 #endif
+    }
 }
 
 #if QUICK_VECTORS
@@ -676,21 +709,28 @@ inline bool All_Set(ByteVector v)
 #endif
 }
 
-// True when the case at p fits the form: Exact whole vectors of fixed bytes,
-// the first of them First (it holds the frame number), then the others up
-// to Vectors.
-template <int Exact, int Vectors, bool NegZero>
-COMMON_PATH bool Fits(const char *p, const CaseFormRecTyp &F, ByteVector First)
+// Which bytes of the case at p fit the form (0xFF), apart from the decimals
+// of its "-0." numbers: Exact whole vectors of fixed bytes, the first of
+// them First (it holds the frame number), then Mixed vectors of fixed bytes
+// and digits, and the last 16 bytes, fixed, at TailAt.
+template <int Exact, int Mixed>
+COMMON_PATH ByteVector Fitting(const char *p, const CaseFormRecTyp &F, ByteVector First, size_t TailAt)
 {
-    ByteVector Good = Load_Vector(p) == First;
+    ByteVector Good = (Load_Vector(p) == First) & (Load_Vector(p + TailAt) == Load_Form(F.Tail));
     for (int i = 1; i < Exact; i++)
         Good &= Load_Vector(p + 16 * i) == Load_Form(F.Expect + 16 * i);
     ByteVector Bad = (Load_Vector(p + 16 * Exact) - Load_Form(F.Base + 16 * Exact)) >
                      Load_Form(F.Lim + 16 * Exact);
-    for (int i = Exact + 1; i < Vectors; i++)
+    for (int i = Exact + 1; i < Exact + Mixed; i++)
         Bad |= (Load_Vector(p + 16 * i) - Load_Form(F.Base + 16 * i)) > Load_Form(F.Lim + 16 * i);
-    bool Ok = All_Set(Good & ~Bad);
-    for (int k = 0; NegZero && k < F.NegZeros; k++)
+    return Good & ~Bad;
+}
+
+// True when the decimals of the "-0." numbers of the case at p are not all 0.
+inline bool Not_Minus_Zero(const char *p, const CaseFormRecTyp &F)
+{
+    bool Ok = true;
+    for (int k = 0; k < F.NegZeros; k++)
         Ok = Ok && !Same(p + F.NegZero[k], "000000");
     return Ok;
 }
@@ -722,35 +762,65 @@ template <int Words, bool NegZero> COMMON_PATH bool Fits(const char *p, const Ca
 
 // Checks up to Most cases from p against QuickForm, each of the next frame,
 // the first one's frame number in the form; gives how many fit.  The frame
-// number is counted up in the loop; a carry beyond its tens digit, every
-// hundred frames, ends the loop, and the caller puts the next number in the
-// form.
+// number is counted up in the loop.  Ten cases from a frame number ending in
+// 0 to one ending in 9 take one test of all ten (when one does not fit, they
+// are tried again one by one).
 #if QUICK_VECTORS
-template <int Exact, int Vectors, bool NegZero> int Run_Form(const char *p, int Most)
+template <int Exact, int Mixed, bool NegZero> int Run_Form(const char *p, int Most)
 {
     const CaseFormRecTyp &F = QuickForm;
-    const size_t Len = static_cast<size_t>(F.Len);
+    const size_t Len = static_cast<size_t>(F.Len), TailAt = Len - 16;
     const int Last = FramePos + F.Width - 1; // the frame number's last digit
     const char *Start = p;
-    ByteVector First = Load_Form(F.Expect), One = {}, Carry = {};
+    ByteVector First = Load_Form(F.Expect), One = {}, Carry = {}, Hundred = {};
     One[Last] = 1;
-    Carry[Last] = -10; // 9 to 0, and one more in the tens
+    Carry[Last] = -10; // 9 to 0 (its count has gone one past it), one more in the tens
     Carry[Last - 1] = 1;
-    int Block = '9' + 1 - F.Expect[Last]; // cases up to the next carry
+    Hundred[Last] = -10; // x99 to x00, one more in the hundreds
+    Hundred[Last - 1] = '0' - '9';
+    Hundred[Last - 2] = 1;
+    int ToCarry = '9' + 1 - F.Expect[Last]; // cases up to the next carry
     int Tens = F.Width > 1 ? F.Expect[Last - 1] : '9';
     for (;;) {
-        Block = Block < Most ? Block : Most;
-        const char *Stop = p + static_cast<size_t>(Block) * Len;
-        while (p != Stop && Fits<Exact, Vectors, NegZero>(p, F, First)) {
-            p += Len;
-            First += One;
+        int Block = ToCarry < Most ? ToCarry : Most;
+        bool Fit = false;
+        if (!NegZero && Block == 10) {
+            ByteVector Ok = Fitting<Exact, Mixed>(p, F, First, TailAt), Frame = First;
+            const char *q = p;
+#pragma GCC unroll 9
+            for (int k = 1; k < 10; k++) {
+                q += Len;
+                Frame += One;
+                Ok &= Fitting<Exact, Mixed>(q, F, Frame, TailAt);
+            }
+            Fit = All_Set(Ok);
+            if (Fit) {
+                p = q + Len;
+                First = Frame + One;
+            }
+        }
+        if (!Fit) {
+            const char *Stop = p + static_cast<size_t>(Block) * Len;
+            while (p != Stop && All_Set(Fitting<Exact, Mixed>(p, F, First, TailAt)) &&
+                   (!NegZero || Not_Minus_Zero(p, F))) {
+                p += Len;
+                First += One;
+            }
+            if (p != Stop)
+                break; // a case that does not fit
         }
         Most -= Block;
-        if (p != Stop || Most == 0 || Tens == '9')
-            break; // a case that does not fit, the last one, or a carry into the hundreds
-        First += Carry;
-        Tens++;
-        Block = 10;
+        if (Most == 0)
+            break;
+        if (Tens != '9') {
+            First += Carry;
+            Tens++;
+        } else if (F.Width == 3) {
+            First += Hundred;
+            Tens = '0';
+        } else
+            break; // the next frame number has a digit more: another form
+        ToCarry = 10;
     }
     return static_cast<int>(static_cast<size_t>(p - Start) / Len);
 }
@@ -814,53 +884,53 @@ bool Make_Form(const char *p, int Frame, bool Crlf, CaseFormRecTyp &F)
     // Every byte fixed as it is, up to the case's end; then the digits.
     memcpy(F.Expect, p, FormRoom);
 #if QUICK_VECTORS
+    const ByteVector Index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     for (int i = 0; i < FormRoom; i += 16) {
-        ByteVector Flip = Load_Form(F.Expect + i) ^ static_cast<signed char>(-128);
-        memcpy(F.Base + i, &Flip, 16);
+        ByteVector Past = Index + static_cast<signed char>(i) > static_cast<signed char>(Len - 1);
+        ByteVector Base = Load_Form(F.Expect + i) ^ static_cast<signed char>(-128);
+        ByteVector Lim = Past ^ static_cast<signed char>(-128); // 0 fits a byte, 127 any
+        memcpy(F.Base + i, &Base, 16);
+        memcpy(F.Lim + i, &Lim, 16);
     }
-    for (int i = 0; i < FormRoom; i++)
-        F.Lim[i] = 0x80;
+    memcpy(F.Tail, p + Len - 16, 16);
 #else
     for (int i = 0; i < FormRoom; i++) {
         F.Room[i] = 0x7F;
-        F.Care[i] = 0x80;
+        F.Care[i] = i < Len ? 0x80 : 0;
         F.Lead[i] = 0;
     }
 #endif
-    for (int i = Len; i < FormRoom; i++)
-        Set_Class(F, i, AnyByte);
     F.NegZeros = 0;
     for (int k = 0; k < 3; k++) {
         int d = At[k] + Num[k].Neg; // the first whole digit
-        bool Zero = p[d] == '0';
-        ByteClassTyp First = Num[k].Whole > 1 || Num[k].Neg ? FirstDigitByte : DigitByte;
-        if (Num[k].Neg && Num[k].Whole == 1 && Zero) {
-            First = FixedByte; // "-0.", then decimals not all 0
-            F.NegZero[F.NegZeros++] = d + 2;
-        }
-        Set_Class(F, d, First);
-        for (int i = 1; i < Num[k].Whole; i++)
-            Set_Class(F, d + i, DigitByte);
-        for (int i = 0; i < 6; i++)
-            Set_Class(F, d + Num[k].Whole + 1 + i, DigitByte);
+        if (Num[k].Neg && Num[k].Whole == 1 && p[d] == '0')
+            F.NegZero[F.NegZeros++] = d + 2; // "-0." fixed, then decimals not all 0
+        else
+            Set_Digits(F, d, 1, Num[k].Whole > 1 || Num[k].Neg ? '1' : '0');
+        Set_Digits(F, d + 1, Num[k].Whole - 1, '0');
+        Set_Digits(F, d + Num[k].Whole + 1, 6, '0');
     }
     F.Len = Len;
     F.Width = Width;
     bool NegZero = F.NegZeros > 0;
 #if QUICK_VECTORS
     // The whole vectors before the first number, 2 or 3 (the fixed text
-    // before it is 46 to 49 bytes), are compared as they are.
-    bool Three = At[0] >= 48, Seven = Len > 96;
-    static_assert(FormRoom == 7 * 16, "six or seven vectors");
-    const CaseRunTyp Runs[8] = {
-        Run_Form<2, 6, false>, Run_Form<2, 6, true>, Run_Form<2, 7, false>, Run_Form<2, 7, true>,
-        Run_Form<3, 6, false>, Run_Form<3, 6, true>, Run_Form<3, 7, false>, Run_Form<3, 7, true>,
+    // before it is 46 to 49 bytes), and the last 16 bytes are compared as
+    // they are; the vectors between, 2 to 4 (a case is 91 to 105 bytes),
+    // byte by byte.
+    int Exact = At[0] / 16, Mixed = (Len - 16 - 16 * Exact + 15) / 16;
+    static_assert(FormRoom >= 6 * 16, "two vectors and four");
+    if (Exact < 2 || Exact > 3 || Mixed < 5 - Exact || Mixed > 6 - Exact)
+        return false; // never so for a case of the usual form
+    static const CaseRunTyp Runs[8] = {
+        Run_Form<2, 3, false>, Run_Form<2, 3, true>, Run_Form<2, 4, false>, Run_Form<2, 4, true>,
+        Run_Form<3, 2, false>, Run_Form<3, 2, true>, Run_Form<3, 3, false>, Run_Form<3, 3, true>,
     };
-    F.Run = Runs[4 * Three + 2 * Seven + NegZero];
+    F.Run = Runs[4 * (Exact - 2) + 2 * (Mixed - (Exact == 2 ? 3 : 2)) + NegZero];
 #else
     static_assert(FormRoom == 14 * 8, "twelve to fourteen words");
     int Words = (Len + 7) / 8; // 12 to 14: a case is 91 to 105 bytes
-    const CaseRunTyp Runs[6] = {
+    static const CaseRunTyp Runs[6] = {
         Run_Form<12, false>, Run_Form<12, true>, Run_Form<13, false>,
         Run_Form<13, true>,  Run_Form<14, false>, Run_Form<14, true>,
     };
