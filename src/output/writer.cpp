@@ -579,6 +579,20 @@ COMMON_PATH QuickNumberRec Quick_Number(const char *p)
     return Num;
 }
 
+// The end of the number at p as Quick_Number takes it and the blank after
+// it; null when they are not there.
+COMMON_PATH const char *Skip_Number(const char *p)
+{
+    bool Neg = *p == '-';
+    const char *q = p + Neg;
+    int n = Leading_Digits(q);
+    const char *d = q + n + 1;
+    if (n == 0 || n == 4 || (n > 1 && q[0] == '0') || q[n] != '.' || !Six_Digits(d) || d[6] != ' ' ||
+        (Neg && n == 1 && q[0] == '0' && Same(d, "000000")))
+        return nullptr;
+    return d + 7;
+}
+
 // Matches an echo line as Match_Echo does when the line end is known; false,
 // and nothing matched, when not sure.
 bool Quick_Echo_Line(ScanRecTyp &S)
@@ -590,13 +604,9 @@ bool Quick_Echo_Line(ScanRecTyp &S)
         return false;
     p += 3;
     for (int Group = 0; Group < 2; Group++) { // the point and the tangent, "   " after each
-        for (int k = 0; k < 3; k++) {
-            QuickNumberRec Num = Quick_Number(p);
-            if (Num.Len == 0 || p[Num.Len] != ' ')
-                return false;
-            p += Num.Len + 1;
-        }
-        if (p[0] != ' ' || p[1] != ' ')
+        for (int k = 0; k < 3 && p != nullptr; k++)
+            p = Skip_Number(p);
+        if (p == nullptr || p[0] != ' ' || p[1] != ' ')
             return false;
         p += 2;
     }
@@ -666,6 +676,37 @@ struct CaseFormRecTyp {
 // that the loop over the cases holds none of its arrays' addresses.
 CaseFormRecTyp QuickForm;
 
+#if QUICK_VECTORS
+// The classes of the bytes of a number below 1000 as Put_Float writes it,
+// from its first byte, as a form holds them: Base and Lim of its digits
+// (from '1' for a first whole digit that must not be 0), and Mask 0xFF at
+// its digits, 0 at its sign, its point and what follows it, which stay as
+// they are.
+struct NumberClassRec {
+    unsigned char Base[16] = {}, Lim[16] = {}, Mask[16] = {};
+};
+struct NumberClassTableRec {
+    NumberClassRec Shape[2][3][2]; // by its sign, its whole digits less 1, "-0."
+    constexpr NumberClassTableRec()
+    {
+        for (int Neg = 0; Neg < 2; Neg++)
+            for (int Whole = 1; Whole <= 3; Whole++)
+                for (int MinusZero = 0; MinusZero < 2; MinusZero++) {
+                    NumberClassRec &C = Shape[Neg][Whole - 1][MinusZero];
+                    for (int i = Neg; i < Neg + Whole + 7; i++) {
+                        bool First = i == Neg, Point = i == Neg + Whole;
+                        if (Point || (First && MinusZero))
+                            continue; // fixed
+                        unsigned char Lowest = First && (Whole > 1 || Neg) ? '1' : '0';
+                        C.Base[i] = static_cast<unsigned char>(Lowest ^ 0x80);
+                        C.Lim[i] = static_cast<unsigned char>(('9' - Lowest) ^ 0x80);
+                        C.Mask[i] = 0xFF;
+                    }
+                }
+    }
+};
+constexpr NumberClassTableRec NumberClasses;
+#else
 // Makes the Count bytes from At of the form digits from Lowest ('0', or '1'
 // for a first whole digit) to '9'; Expect holds '0' there.
 void Set_Digits(CaseFormRecTyp &F, int At, int Count, char Lowest)
@@ -681,6 +722,7 @@ void Set_Digits(CaseFormRecTyp &F, int At, int Count, char Lowest)
 #endif
     }
 }
+#endif
 
 #if QUICK_VECTORS
 inline ByteVector Load_Vector(const void *p)
@@ -903,12 +945,24 @@ bool Make_Form(const char *p, int Frame, bool Crlf, CaseFormRecTyp &F)
     F.NegZeros = 0;
     for (int k = 0; k < 3; k++) {
         int d = At[k] + Num[k].Neg; // the first whole digit
-        if (Num[k].Neg && Num[k].Whole == 1 && p[d] == '0')
+        bool MinusZero = Num[k].Neg && Num[k].Whole == 1 && p[d] == '0';
+        if (MinusZero)
             F.NegZero[F.NegZeros++] = d + 2; // "-0." fixed, then decimals not all 0
-        else
+#if QUICK_VECTORS
+        // The classes of the number's bytes at once.
+        const NumberClassRec &C = NumberClasses.Shape[Num[k].Neg][Num[k].Whole - 1][MinusZero];
+        ByteVector Mask = Load_Vector(C.Mask), Base = Load_Vector(F.Base + At[k]),
+                   Lim = Load_Vector(F.Lim + At[k]);
+        Base = (Base & ~Mask) | (Load_Vector(C.Base) & Mask);
+        Lim = (Lim & ~Mask) | (Load_Vector(C.Lim) & Mask);
+        memcpy(F.Base + At[k], &Base, 16);
+        memcpy(F.Lim + At[k], &Lim, 16);
+#else
+        if (!MinusZero)
             Set_Digits(F, d, 1, Num[k].Whole > 1 || Num[k].Neg ? '1' : '0');
         Set_Digits(F, d + 1, Num[k].Whole - 1, '0');
         Set_Digits(F, d + Num[k].Whole + 1, 6, '0');
+#endif
     }
     F.Len = Len;
     F.Width = Width;
