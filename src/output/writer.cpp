@@ -753,12 +753,14 @@ inline bool All_Set(ByteVector v)
 
 // Which bytes of the case at p fit the form (0xFF), apart from the decimals
 // of its "-0." numbers: Exact whole vectors of fixed bytes, the first of
-// them First (it holds the frame number), then Mixed vectors of fixed bytes
-// and digits, and the last 16 bytes, fixed, at TailAt.
+// them First (it holds the frame number) when Step is taken from it, then
+// Mixed vectors of fixed bytes and digits, and the last 16 bytes, fixed, at
+// TailAt.
 template <int Exact, int Mixed>
-COMMON_PATH ByteVector Fitting(const char *p, const CaseFormRecTyp &F, ByteVector First, size_t TailAt)
+COMMON_PATH ByteVector Fitting(const char *p, const CaseFormRecTyp &F, ByteVector First, size_t TailAt,
+                               ByteVector Step = ByteVector{})
 {
-    ByteVector Good = (Load_Vector(p) == First) & (Load_Vector(p + TailAt) == Load_Form(F.Tail));
+    ByteVector Good = (Load_Vector(p) - Step == First) & (Load_Vector(p + TailAt) == Load_Form(F.Tail));
     for (int i = 1; i < Exact; i++)
         Good &= Load_Vector(p + 16 * i) == Load_Form(F.Expect + 16 * i);
     ByteVector Bad = (Load_Vector(p + 16 * Exact) - Load_Form(F.Base + 16 * Exact)) >
@@ -802,6 +804,19 @@ template <int Words, bool NegZero> COMMON_PATH bool Fits(const char *p, const Ca
 }
 #endif
 
+// For the frame numbers of 1 to 3 digits, k from 0 to 10 in the last
+// digit of the first 16 bytes of a case, 0 elsewhere.
+struct FrameStepTableRec {
+    alignas(16) unsigned char Step[3][11][16] = {};
+    constexpr FrameStepTableRec()
+    {
+        for (int Width = 1; Width <= 3; Width++)
+            for (int k = 0; k <= 10; k++)
+                Step[Width - 1][k][FramePos + Width - 1] = static_cast<unsigned char>(k);
+    }
+};
+constexpr FrameStepTableRec FrameSteps;
+
 // Checks up to Most cases from p against QuickForm, each of the next frame,
 // the first one's frame number in the form; gives how many fit.  The frame
 // number is counted up in the loop.  Ten cases from a frame number ending in
@@ -827,18 +842,19 @@ template <int Exact, int Mixed, bool NegZero> int Run_Form(const char *p, int Mo
         int Block = ToCarry < Most ? ToCarry : Most;
         bool Fit = false;
         if (!NegZero && Block == 10) {
-            ByteVector Ok = Fitting<Exact, Mixed>(p, F, First, TailAt), Frame = First;
+            // The k-th case's first 16 bytes less FrameSteps[k] are First.
+            const unsigned char *Steps = FrameSteps.Step[F.Width - 1][0];
+            ByteVector Ok = Fitting<Exact, Mixed>(p, F, First, TailAt);
             const char *q = p;
 #pragma GCC unroll 9
             for (int k = 1; k < 10; k++) {
                 q += Len;
-                Frame += One;
-                Ok &= Fitting<Exact, Mixed>(q, F, Frame, TailAt);
+                Ok &= Fitting<Exact, Mixed>(q, F, First, TailAt, Load_Form(Steps + 16 * k));
             }
             Fit = All_Set(Ok);
             if (Fit) {
                 p = q + Len;
-                First = Frame + One;
+                First += Load_Form(Steps + 16 * 10);
             }
         }
         if (!Fit) {
