@@ -419,7 +419,7 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
     Points({Ctrl({0, -0.5f, 12.25f}, {-123.5f, 999.999f, 1000}, 3),
             Ctrl({1, 0.0004f, -7}, {0, -2.5f, 0}, -32768), Ctrl({1, 0, 0}, {0, 0, 0}, 32767)});
     Start_Output();
-    for (int k = 0; k < 130; k++) // each form for a few cases, across the carries of the frame number
+    for (int k = 0; k < 230; k++) // each form for a few cases, across the carries of the frame number
         Write_Output(EndPointRecTyp(Values[(k / 7) % 10], -Values[(k / 9) % 7],
                                     0.01f * static_cast<float>(k) - 0.255f),
                      static_cast<int16_t>(k));
@@ -432,26 +432,27 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
                                 << testing::PrintToString(Text.substr(At < 60 ? 0 : At - 60, 160));
         return Quick == Steps;
     };
-    // What a case's byte may become: digits, a letter, the bytes of the
+    // What a case's byte may become: every digit, a letter, the bytes of the
     // grammar, line ends, a byte beyond ASCII, and the neighbours of '0' and
     // '9' that a range test could let through.
-    const char Bytes[] = {'0', '1', '9', 'O', '.', '-', '+', ',', ' ', '\r', '\n', '/', ':', '<', '>', ';',
+    const char Bytes[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'O', '.', '-', '+', ',', ' ', '\r', '\n', '/', ':', '<', '>', ';',
                           '\x80', '\xB0', '\xFF'};
     for (const std::string &Text : {Long, Crlf(Long)}) {
         ASSERT_TRUE(Is_Include(Text.data(), Text.size()));
         // Cases of every form, where the frame number gains a digit or
-        // carries, where the form changes and where it is the case before's;
-        // the file cut three cases after it, so that a change near its end
-        // is read by the steps as the file's end.
+        // carries, where the form changes and where it is the case before's
+        // (frames 56 to 71 have one form: ten at a time from 60); the file
+        // cut twelve cases after it, room for ten at a time, so that a
+        // change near its end is read by the steps as the file's end.
         // The echo lines first.
-        for (int Frame : {-1, 0, 2, 5, 9, 10, 11, 19, 20, 25, 29, 30, 45, 99, 100, 101, 110, 126}) {
+        for (int Frame : {-1, 0, 2, 5, 9, 10, 11, 19, 20, 25, 29, 30, 45, 60, 63, 69, 99, 100, 101, 110, 126, 199, 200, 217}) {
             std::string Head = "    #case (" + std::to_string(Frame) + ")";
             size_t Start = Frame < 0 ? Text.find("// Echoing") : Text.find(Head);
             size_t End = Text.find(Frame < 0 ? "#switch" : "    #case (", Start + 1);
             ASSERT_NE(Start, std::string::npos);
             if (End == std::string::npos)
                 End = Text.find("    #else");
-            std::string Cut = Text.substr(0, End + 3 * (End - Start));
+            std::string Cut = Text.substr(0, End + 12 * (End - Start));
             bool Ok = true;
             for (size_t At = Start; At < End + 4 && Ok; At++) {
                 for (char b : Bytes) {
@@ -478,6 +479,20 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
             }
         }
     }
+    // Every case's frame number with a digit changed to each other digit.
+    for (size_t Start = Long.find("    #case ("); Start != std::string::npos;
+         Start = Long.find("    #case (", Start + 1)) {
+        std::string Cut = Long.substr(0, Start + 1400); // room for ten cases after it
+        bool Ok = true;
+        for (size_t At = Start + sizeof "    #case (" - 1; Cut[At] != ')' && Ok; At++)
+            for (char d = '0'; d <= '9' && Ok; d++) {
+                std::string Changed = Cut;
+                if (Changed[At] == d)
+                    continue;
+                Changed[At] = d;
+                Ok = Agree(Changed, "a frame number's digit changed", At);
+            }
+    }
     // Edits of whole numbers and lines, in cases of each form: all refused
     // but a longer whole part, which the steps take.
     struct Edit_Case {
@@ -503,6 +518,8 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
         {"a tens digit not carried", "    #case (20)", "    #case (10)", false},
         {"a tens digit not carried again", "    #case (30)", "    #case (20)", false},
         {"a hundreds digit not carried", "    #case (100)", "    #case (000)", false},
+        {"a hundreds digit not carried again", "    #case (200)", "    #case (100)", false},
+        {"a tens digit not carried to 0", "    #case (200)", "    #case (290)", false},
     };
     for (const Edit_Case &e : Edits) {
         for (const std::string &Text : {Long, Crlf(Long)}) {
