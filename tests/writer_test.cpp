@@ -444,11 +444,14 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
         // (frames 56 to 71 have one form: ten at a time from 60); the file
         // cut twelve cases after it, room for ten at a time, so that a
         // change near its end is read by the steps as the file's end.
-        // The echo lines first.
-        for (int Frame : {-1, 0, 2, 5, 9, 10, 11, 19, 20, 25, 29, 30, 45, 60, 63, 69, 99, 100, 101, 110, 126, 199, 200, 217}) {
+        // The echo lines first (-1), the closing lines last (-2).
+        for (int Frame : {-1, 0, 2, 5, 9, 10, 11, 19, 20, 25, 29, 30, 45, 60, 63, 69, 99, 100, 101, 110,
+                          126, 199, 200, 217, 229, -2}) {
             std::string Head = "    #case (" + std::to_string(Frame) + ")";
-            size_t Start = Frame < 0 ? Text.find("// Echoing") : Text.find(Head);
-            size_t End = Text.find(Frame < 0 ? "#switch" : "    #case (", Start + 1);
+            size_t Start = Frame == -1 ? Text.find("// Echoing")
+                           : Frame == -2 ? Text.find("    #else")
+                                         : Text.find(Head);
+            size_t End = Frame == -2 ? Text.size() - 4 : Text.find(Frame < 0 ? "#switch" : "    #case (", Start + 1);
             ASSERT_NE(Start, std::string::npos);
             if (End == std::string::npos)
                 End = Text.find("    #else");

@@ -1095,6 +1095,17 @@ void Match_Cases(ScanRecTyp &S)
         Match(S, "        #break;");
         Match_Eol(S);
     }
+    // The closing lines of a whole file, as the steps would take them.
+    static const char Closing[] = "    #else\n        #error \"Invalid Hermite Frame\"\n"
+                                  "#end // switch HERMITE_FRAME\n";
+    static const char ClosingCrlf[] = "    #else\r\n        #error \"Invalid Hermite Frame\"\r\n"
+                                      "#end // switch HERMITE_FRAME\r\n";
+    const char *Text = S.Eol == 2 ? ClosingCrlf : Closing;
+    size_t Len = S.Eol == 2 ? sizeof ClosingCrlf - 1 : sizeof Closing - 1;
+    if (S.Quick && Going(S) && S.Eol != 0 && S.Len - S.At == Len && memcmp(S.Text + S.At, Text, Len) == 0) {
+        S.At = S.Len;
+        return;
+    }
     Match(S, "    #else");
     Match_Eol(S);
     Match(S, "        #error \"Invalid Hermite Frame\"");
