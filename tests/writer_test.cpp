@@ -451,7 +451,7 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
             size_t Start = Frame == -1 ? Text.find("// Echoing")
                            : Frame == -2 ? Text.find("    #else")
                                          : Text.find(Head);
-            size_t End = Frame == -2 ? Text.size() - 4 : Text.find(Frame < 0 ? "#switch" : "    #case (", Start + 1);
+            size_t End = Frame == -2 ? Text.size() - 4 : Text.find("    #case (", Start + 1);
             ASSERT_NE(Start, std::string::npos);
             if (End == std::string::npos)
                 End = Text.find("    #else");

@@ -1114,13 +1114,62 @@ void Match_Cases(ScanRecTyp &S)
     Match_Eol(S);
 }
 
+// Matches the line that counts the control points as Match_Echo does, on
+// the quick road, and gives the count; false, and nothing matched, when not
+// sure.
+bool Quick_Count_Line(ScanRecTyp &S, long *Count)
+{
+    if (!S.Quick || !Going(S) || S.Eol == 0 || S.Len - S.At < QuickRoom)
+        return false;
+    const char *p = S.Text + S.At;
+    if (!Same(p, "// Echoing "))
+        return false;
+    p += sizeof "// Echoing " - 1;
+    int n = 0;
+    long v = 0;
+    for (; n < 4 && Is_Digit(p[n]); n++)
+        v = v * 10 + (p[n] - '0');
+    if (n == 0 || n == 4 || (n > 1 && p[0] == '0') || v < 1 || v > MaxCtrl)
+        return false;
+    p += n;
+    if (!Same(p, " Control Points"))
+        return false;
+    p += sizeof " Control Points" - 1;
+    if (S.Eol == 2 ? p[0] != '\r' || p[1] != '\n' : p[0] != '\n')
+        return false;
+    S.At = static_cast<size_t>(p + S.Eol - S.Text);
+    *Count = v;
+    return true;
+}
+
+// Matches the empty line and the switch with no option's line before them,
+// as Match_Echo does, on the quick road; false, and nothing matched, when
+// they are not there or not sure.
+bool Quick_Switch(ScanRecTyp &S)
+{
+    if (!S.Quick || !Going(S) || S.Eol == 0 || S.Len - S.At < QuickRoom)
+        return false;
+    const char *p = S.Text + S.At;
+    size_t Eol = static_cast<size_t>(S.Eol);
+    bool Ends = S.Eol == 2 ? p[0] == '\r' && p[1] == '\n' && p[Eol + 22] == '\r' && p[Eol + 23] == '\n'
+                           : p[0] == '\n' && p[Eol + 22] == '\n';
+    static_assert(sizeof SwitchLine - 1 == 22, "the switch line's length");
+    if (!Ends || !Same(p + Eol, SwitchLine))
+        return false;
+    S.At += 2 * Eol + 22;
+    return true;
+}
+
 // Matches the echo of the control points, the empty line and the switch.
 void Match_Echo(ScanRecTyp &S)
 {
-    Match(S, "// Echoing ");
-    long Count = Match_Int(S, 1, MaxCtrl);
-    Match(S, " Control Points");
-    Match_Eol(S);
+    long Count;
+    if (!Quick_Count_Line(S, &Count)) {
+        Match(S, "// Echoing ");
+        Count = Match_Int(S, 1, MaxCtrl);
+        Match(S, " Control Points");
+        Match_Eol(S);
+    }
     for (long k = 0; k < Count; k++) {
         if (S.Quick && Quick_Echo_Line(S))
             continue;
@@ -1136,6 +1185,8 @@ void Match_Echo(ScanRecTyp &S)
         Match_Int(S, INT16_MIN, INT16_MAX);
         Match_Eol(S);
     }
+    if (Quick_Switch(S))
+        return;
     // The options' comment lines, each there or not, in this order.
     const char *const OptionLines[] = {MotionLine, EvenSpeedLine};
     for (const char *Line : OptionLines) {
