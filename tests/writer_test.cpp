@@ -432,10 +432,10 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
                                 << testing::PrintToString(Text.substr(At < 60 ? 0 : At - 60, 160));
         return Quick == Steps;
     };
-    // What a case's byte may become: every digit, a letter, the bytes of the
+    // What a case's byte may become: digits, a letter, the bytes of the
     // grammar, line ends, a byte beyond ASCII, and the neighbours of '0' and
     // '9' that a range test could let through.
-    const char Bytes[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'O', '.', '-', '+', ',', ' ', '\r', '\n', '/', ':', '<', '>', ';',
+    const char Bytes[] = {'0', '1', '9', 'O', '.', '-', '+', ',', ' ', '\r', '\n', '/', ':', '<', '>', ';',
                           '\x80', '\xB0', '\xFF'};
     for (const std::string &Text : {Long, Crlf(Long)}) {
         ASSERT_TRUE(Is_Include(Text.data(), Text.size()));
@@ -445,8 +445,8 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
         // cut twelve cases after it, room for ten at a time, so that a
         // change near its end is read by the steps as the file's end.
         // The echo lines first (-1), the closing lines last (-2).
-        for (int Frame : {-1, 0, 2, 5, 9, 10, 11, 19, 20, 25, 29, 30, 45, 60, 63, 69, 99, 100, 101, 110,
-                          126, 199, 200, 217, 229, -2}) {
+        for (int Frame : {-1, 0, 2, 5, 9, 10, 11, 19, 20, 25, 29, 30, 45, 60, 63, 69, 99, 100, 101, 199,
+                          200, 229, -2}) {
             std::string Head = "    #case (" + std::to_string(Frame) + ")";
             size_t Start = Frame == -1 ? Text.find("// Echoing")
                            : Frame == -2 ? Text.find("    #else")

@@ -644,8 +644,6 @@ typedef signed char ByteVector __attribute__((vector_size(16)));
 #define QUICK_VECTORS 0 // words of 64 bits, byte by byte within them
 #endif
 
-struct CaseFormRecTyp;
-typedef int (*CaseRunTyp)(const char *p, int Most);
 
 // A form; made from a case by Make_Form.  Each byte of the case is fixed
 // (that byte), a digit, a first digit, or past the case's end (any byte).
@@ -654,8 +652,8 @@ struct CaseFormRecTyp {
     int Width;         // the digits of the frame number
     int NegZeros;      // the numbers "-0.dddddd", whose decimals must not all be 0
     int NegZero[3];    // where their decimals begin
-    CaseRunTyp Run;    // checks cases against the form (in QuickForm)
-    alignas(16) unsigned char Expect[FormRoom]; // the fixed bytes ('0' for a digit)
+    int Kind;          // which Run_Form checks cases against the form (Run_Kind)
+    alignas(16) unsigned char Expect[FormRoom]; // the case's bytes (in 64-bit words, '0' for a digit)
 #if QUICK_VECTORS
     // A byte c fits when (signed char)(c - Base) <= Lim: Base is the lowest
     // byte that fits with its top bit flipped, Lim the count of others that
@@ -680,8 +678,8 @@ CaseFormRecTyp QuickForm;
 // The classes of the bytes of a number below 1000 as Put_Float writes it,
 // from its first byte, as a form holds them: Base and Lim of its digits
 // (from '1' for a first whole digit that must not be 0), and Mask 0xFF at
-// its digits, 0 at its sign, its point and what follows it, which stay as
-// they are.
+// its digits, 0 at its sign, its point, the 0 of "-0." and what follows
+// it, which stay fixed.
 struct NumberClassRec {
     unsigned char Base[16] = {}, Lim[16] = {}, Mask[16] = {};
 };
@@ -713,13 +711,8 @@ void Set_Digits(CaseFormRecTyp &F, int At, int Count, char Lowest)
 {
     for (int i = At; i < At + Count; i++) { // at most 6
         F.Expect[i] = '0';
-#if QUICK_VECTORS
-        F.Base[i] = static_cast<unsigned char>(Lowest ^ 0x80);
-        F.Lim[i] = static_cast<unsigned char>(('9' - Lowest) ^ 0x80);
-#else
         F.Room[i] = 0x7F - 9;
         F.Lead[i] = Lowest == '1' ? 0x80 : 0;
-#endif
     }
 }
 #endif
@@ -804,6 +797,7 @@ template <int Words, bool NegZero> COMMON_PATH bool Fits(const char *p, const Ca
 }
 #endif
 
+#if QUICK_VECTORS
 // For the frame numbers of 1 to 3 digits, k from 0 to 10 in the last
 // digit of the first 16 bytes of a case, 0 elsewhere.
 struct FrameStepTableRec {
@@ -822,7 +816,6 @@ constexpr FrameStepTableRec FrameSteps;
 // number is counted up in the loop.  Ten cases from a frame number ending in
 // 0 to one ending in 9 take one test of all ten (when one does not fit, they
 // are tried again one by one).
-#if QUICK_VECTORS
 template <int Exact, int Mixed, bool NegZero> int Run_Form(const char *p, int Most)
 {
     const CaseFormRecTyp &F = QuickForm;
@@ -895,6 +888,8 @@ bool Carry_Frame(unsigned char *Units, int Width)
     return false;
 }
 
+// Checks up to Most cases from p against QuickForm as the vectors' Run_Form
+// does, one case at a time, the frame number counted up in the form.
 template <int Words, bool NegZero> int Run_Form(const char *p, int Most)
 {
     CaseFormRecTyp &F = QuickForm;
@@ -992,21 +987,38 @@ bool Make_Form(const char *p, int Frame, bool Crlf, CaseFormRecTyp &F)
     static_assert(FormRoom >= 6 * 16, "two vectors and four");
     if (Exact < 2 || Exact > 3 || Mixed < 5 - Exact || Mixed > 6 - Exact)
         return false; // never so for a case of the usual form
-    static const CaseRunTyp Runs[8] = {
-        Run_Form<2, 3, false>, Run_Form<2, 3, true>, Run_Form<2, 4, false>, Run_Form<2, 4, true>,
-        Run_Form<3, 2, false>, Run_Form<3, 2, true>, Run_Form<3, 3, false>, Run_Form<3, 3, true>,
-    };
-    F.Run = Runs[4 * (Exact - 2) + 2 * (Mixed - (Exact == 2 ? 3 : 2)) + NegZero];
+    F.Kind = 4 * (Exact - 2) + 2 * (Mixed - (Exact == 2 ? 3 : 2)) + NegZero;
 #else
     static_assert(FormRoom == 14 * 8, "twelve to fourteen words");
     int Words = (Len + 7) / 8; // 12 to 14: a case is 91 to 105 bytes
-    static const CaseRunTyp Runs[6] = {
-        Run_Form<12, false>, Run_Form<12, true>, Run_Form<13, false>,
-        Run_Form<13, true>,  Run_Form<14, false>, Run_Form<14, true>,
-    };
-    F.Run = Runs[2 * (Words - 12) + NegZero];
+    F.Kind = 2 * (Words - 12) + NegZero;
 #endif
     return true;
+}
+
+// Runs the Run_Form of the form's Kind.  A switch rather than a table of
+// functions, which a run would pay to relocate as it starts.
+int Run_Kind(int Kind, const char *p, int Most)
+{
+    switch (Kind) {
+#if QUICK_VECTORS
+    case 0: return Run_Form<2, 3, false>(p, Most);
+    case 1: return Run_Form<2, 3, true>(p, Most);
+    case 2: return Run_Form<2, 4, false>(p, Most);
+    case 3: return Run_Form<2, 4, true>(p, Most);
+    case 4: return Run_Form<3, 2, false>(p, Most);
+    case 5: return Run_Form<3, 2, true>(p, Most);
+    case 6: return Run_Form<3, 3, false>(p, Most);
+    default: return Run_Form<3, 3, true>(p, Most);
+#else
+    case 0: return Run_Form<12, false>(p, Most);
+    case 1: return Run_Form<12, true>(p, Most);
+    case 2: return Run_Form<13, false>(p, Most);
+    case 3: return Run_Form<13, true>(p, Most);
+    case 4: return Run_Form<14, false>(p, Most);
+    default: return Run_Form<14, true>(p, Most);
+#endif
+    }
 }
 
 // Puts the frame number Frame in the form; false when its width is another.
@@ -1037,7 +1049,7 @@ int Quick_Cases(ScanRecTyp &S, int Frame, CaseFormRecTyp &F)
         }
         size_t Fit = (S.Len - S.At - QuickRoom) / static_cast<size_t>(F.Len) + 1; // cases with room
         int Most = MaxPoints - Frame;
-        int n = F.Run(p, Fit < static_cast<size_t>(Most) ? static_cast<int>(Fit) : Most);
+        int n = Run_Kind(F.Kind, p, Fit < static_cast<size_t>(Most) ? static_cast<int>(Fit) : Most);
         if (n == 0) {
             if (Made)
                 break; // a form that its own case does not fit: leave it to the steps
