@@ -8,7 +8,9 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "path/motion.h"
 #include "stage_fixture.h"
 
 namespace {
@@ -234,6 +236,87 @@ TEST_F(MotionTest, BothArithmeticsAgree)
         EXPECT_EQ(memcmp(Dir, VDir, n4), 0);
         EXPECT_EQ(memcmp(Dist, VDist, static_cast<size_t>(Count) * sizeof(float)), 0);
     }
+}
+
+// The bits of a length in either arithmetic, for comparing two of them.
+bool Same_Bits(long double a, long double b) { return memcmp(&a, &b, 10) == 0; }
+bool Same_Bits(const SoftExt &a, const SoftExt &b)
+{
+    return a.Mant == b.Mant && a.Exp == b.Exp && a.Neg == b.Neg;
+}
+bool Same_Bits(const EndPointRecTyp &a, const EndPointRecTyp &b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Length and Unit skip the scaling of the method where it changes no bit:
+// they must agree with the scaled reference on every vector, above all on
+// those whose squared length lies at the edges of where the scaling is
+// skipped (its float's exponent field 4 and 251), just beyond them, and on
+// vectors of subnormal or huge components that the scaling alone takes.
+template <class Ext> void Check_Unscaled_Lengths()
+{
+    std::mt19937 Rng(7);
+    std::vector<EndPointRecTyp> Cases;
+    // One component at each exponent, the others smaller or zero.
+    for (int e = -149; e <= 127; e++)
+        for (int Shape = 0; Shape < 4; Shape++) {
+            float Big = std::ldexp(1.0f + static_cast<float>(Rng() % 1000) / 1000, e);
+            if (!std::isfinite(Big))
+                Big = FLT_MAX;
+            float Small = Shape < 2 ? Big / 3 : 0;
+            Cases.push_back(Shape % 2 == 0 ? EndPointRecTyp(Big, -Small, Small)
+                                           : EndPointRecTyp(-Small, Small, -Big));
+        }
+    // Squared lengths on both sides of the fast range's ends: |w|^2 near
+    // 2^(field - 127) for the fields 3, 4, 5, 250, 251, 252, 253.
+    for (int Field : {3, 4, 5, 250, 251, 252, 253})
+        for (int k = 0; k < 400; k++) {
+            float Scale = std::ldexp(1.0f, (Field - 127) / 2);
+            float a = Scale * (0.5f + static_cast<float>(Rng() % 100000) / 50000);
+            float b = Scale * static_cast<float>(Rng() % 100000) / 100000;
+            Cases.push_back(EndPointRecTyp(a, k % 2 ? b : 0, k % 3 ? -b / 2 : 0));
+        }
+    // A squared length just below the smallest normal float, 2^-126 (1 -
+    // 0.79 2^-24): rounded to a float it is 2^-126, but scaled to 1 it
+    // rounds to the float below 1, so the two first estimates differ.
+    Cases.push_back(EndPointRecTyp(std::ldexp(16777215.0f, -87), std::ldexp(1.1f, -75), 0));
+    // Vectors of random components over the float range.
+    for (int k = 0; k < 20000; k++) {
+        // Random bits, the three exponent fields within 8 of a random one.
+        uint32_t Field = static_cast<uint32_t>(Rng() % 255);
+        float c[3];
+        for (float &v : c) {
+            uint32_t Drop = static_cast<uint32_t>(Rng() % 8);
+            uint32_t Bits = (static_cast<uint32_t>(Rng()) & 0x807FFFFFu) |
+                            (Field > Drop ? Field - Drop : 0) << 23;
+            memcpy(&v, &Bits, sizeof v);
+        }
+        Cases.push_back(EndPointRecTyp(c[0], c[1], c[2]));
+    }
+    int Checked = 0;
+    for (const EndPointRecTyp &w : Cases) {
+        if (motion::Is_Zero(w) || !motion::Is_Finite(w))
+            continue;
+        SCOPED_TRACE(testing::Message() << w.x << " " << w.y << " " << w.z);
+        ASSERT_TRUE(Same_Bits(motion::Length<Ext>(w), motion::Scaled_Length<Ext>(w)));
+        ASSERT_TRUE(Same_Bits(motion::Length_Or_Zero<Ext>(w), motion::Scaled_Length<Ext>(w)));
+        ASSERT_TRUE(Same_Bits(motion::Unit<Ext>(w), motion::Scaled_Unit<Ext>(w)));
+        motion::EndsRec<Ext> Ends;
+        EndPointRecTyp Dir;
+        ASSERT_TRUE(Ends.Direction_Of(w, Dir));
+        ASSERT_TRUE(Same_Bits(Dir, motion::Scaled_Unit<Ext>(w)));
+        Checked++;
+    }
+    EXPECT_GT(Checked, 20000);
+    EXPECT_TRUE(Same_Bits(motion::Length_Or_Zero<Ext>(EndPointRecTyp(0, -0.0f, 0)), Ext(0)));
+}
+
+TEST(MotionLength, UnscaledAgreesWithScaled)
+{
+    Check_Unscaled_Lengths<SoftExt>();
+    if (Native_Ext_Exact())
+        Check_Unscaled_Lengths<long double>();
 }
 
 } // namespace

@@ -46,6 +46,7 @@
 #include <cstring>
 
 #include "../core/records.h"
+#include "softext.h" // SOFTEXT_INLINE
 
 namespace motion {
 
@@ -100,13 +101,24 @@ inline float Rsqrt_Estimate(float q)
 }
 
 // A vector of floats scaled into Ext so that its largest component lies in
-// [1, 2) (its largest exponent 0), with what undoes the scaling.
+// [1, 2) (its largest exponent 0), with what undoes the scaling; or, where
+// Unscaled shows that scaling changes no bit, the vector as it is (Back 1).
 template <class Ext> struct ScaledRec {
     Ext x, y, z;
     Ext Back;   // 2^e: the vector is (x, y, z) * Back
     Ext Rsqrt;  // 1 / sqrt(x*x + y*y + z*z), by Newton's iteration
     Ext Square; // x*x + y*y + z*z
 };
+
+// Newton's iteration for 1/sqrt(Square), from the estimate of its float q.
+template <class Ext> SOFTEXT_INLINE Ext Newton_Rsqrt(const Ext &Square, float q)
+{
+    Ext y(Rsqrt_Estimate(q));
+    Ext Half(0.5), ThreeHalves(1.5);
+    for (int Step = 0; Step < NewtonSteps; Step++)
+        y = y * (ThreeHalves - Half * Square * y * y);
+    return y;
+}
 
 // Scales the nonzero finite vector w and finds its squared length and the
 // reciprocal of the length, as the method above describes.
@@ -121,23 +133,81 @@ template <class Ext> ScaledRec<Ext> Scaled(const EndPointRecTyp &w)
     Ext Down = Power_Of_Two<Ext>(-e);
     ScaledRec<Ext> s{Ext(w.x) * Down, Ext(w.y) * Down, Ext(w.z) * Down, Power_Of_Two<Ext>(e), 0, 0};
     s.Square = s.x * s.x + s.y * s.y + s.z * s.z;
-    Ext y(Rsqrt_Estimate(static_cast<float>(s.Square)));
-    Ext Half(0.5), ThreeHalves(1.5);
-    for (int Step = 0; Step < NewtonSteps; Step++)
-        y = y * (ThreeHalves - Half * s.Square * y * y);
-    s.Rsqrt = y;
+    s.Rsqrt = Newton_Rsqrt(s.Square, static_cast<float>(s.Square));
     return s;
+}
+
+// The same without the scaling, for the vectors where that gives the same
+// bits; false, and s unfinished, for the others (zero, infinite, or a
+// squared length far from 1), which Scaled must take.
+//
+// Why the bits agree: scaling by a power of two commutes with every rounding
+// to Ext, whose range lies far beyond the squares of floats, so with w's
+// scale 2^e the unscaled q and y are the scaled ones times 4^e and 2^-e, step
+// by step through Newton's iteration, provided the first estimates are so
+// related.  The scaled q lies in [1, 12), its float's exponent from 0 to 3;
+// the unscaled q's float is the scaled one's times 4^e wherever it is a
+// normal float, its exponent field then 2e + 127 (+0 to 3) and the estimate's
+// bits the scaled estimate's minus e in the exponent field (the shift halves
+// 2e exactly), a normal float for -127 <= e <= 124.  A field from 4 to 251
+// means -63 <= e <= 62: with e <= -64 q is below 2^-124 (field 2 at most),
+// with e >= 63 at least 2^126 (field 253).  Then |w| = q * y and the unit
+// vector's x * y round as the scaled q * y (times 2^e, exact) and x * y do.
+// No square root is ever taken of an infinite or zero vector here: both give
+// a field outside the range.
+template <class Ext> SOFTEXT_INLINE bool Unscaled(const EndPointRecTyp &w, ScaledRec<Ext> &s)
+{
+    s.x = Ext(w.x);
+    s.y = Ext(w.y);
+    s.z = Ext(w.z);
+    s.Square = s.x * s.x + s.y * s.y + s.z * s.z;
+    float q = static_cast<float>(s.Square);
+    if (static_cast<unsigned>(Exponent_Field(q) - 4) > 251u - 4u)
+        return false;
+    s.Rsqrt = Newton_Rsqrt(s.Square, q);
+    return true;
 }
 
 // The length of the nonzero finite vector w.
 template <class Ext> Ext Length(const EndPointRecTyp &w)
 {
-    ScaledRec<Ext> s = Scaled<Ext>(w);
+    ScaledRec<Ext> s{0, 0, 0, 0, 0, 0};
+    if (Unscaled(w, s))
+        return s.Square * s.Rsqrt;
+    s = Scaled<Ext>(w);
+    return s.Square * s.Rsqrt * s.Back;
+}
+
+// The length of the finite vector w, 0 for a zero one.
+template <class Ext> SOFTEXT_INLINE Ext Length_Or_Zero(const EndPointRecTyp &w)
+{
+    ScaledRec<Ext> s{0, 0, 0, 0, 0, 0};
+    if (Unscaled(w, s))
+        return s.Square * s.Rsqrt;
+    if (Is_Zero(w))
+        return Ext(0);
+    s = Scaled<Ext>(w);
     return s.Square * s.Rsqrt * s.Back;
 }
 
 // w / |w| for the nonzero finite vector w, each component rounded to float.
 template <class Ext> EndPointRecTyp Unit(const EndPointRecTyp &w)
+{
+    ScaledRec<Ext> s{0, 0, 0, 0, 0, 0};
+    if (!Unscaled(w, s))
+        s = Scaled<Ext>(w);
+    return EndPointRecTyp(static_cast<float>(s.x * s.Rsqrt), static_cast<float>(s.y * s.Rsqrt),
+                          static_cast<float>(s.z * s.Rsqrt));
+}
+
+// The reference: Length and Unit always by way of the scaling, as the model
+// computes them; the tests compare the two.
+template <class Ext> Ext Scaled_Length(const EndPointRecTyp &w)
+{
+    ScaledRec<Ext> s = Scaled<Ext>(w);
+    return s.Square * s.Rsqrt * s.Back;
+}
+template <class Ext> EndPointRecTyp Scaled_Unit(const EndPointRecTyp &w)
 {
     ScaledRec<Ext> s = Scaled<Ext>(w);
     return EndPointRecTyp(static_cast<float>(s.x * s.Rsqrt), static_cast<float>(s.y * s.Rsqrt),
@@ -207,6 +277,13 @@ template <class Ext> struct EndsRec {
     // True, with the direction in Dir, when w (finite) is not zero.
     bool Direction_Of(const EndPointRecTyp &w, EndPointRecTyp &Dir)
     {
+        ScaledRec<Ext> s{0, 0, 0, 0, 0, 0};
+        if (Unscaled(w, s)) { // finite and not zero
+            Dir = EndPointRecTyp(static_cast<float>(s.x * s.Rsqrt),
+                                 static_cast<float>(s.y * s.Rsqrt),
+                                 static_cast<float>(s.z * s.Rsqrt));
+            return true;
+        }
         if (Is_Zero(w) || !Is_Finite(w))
             return false;
         Dir = Unit<Ext>(w);
@@ -264,7 +341,7 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
             NodeWeights[NodeWeightsCnt] =
                 Velocity_Weights<Ext>(static_cast<float>(NodeWeightsCnt) * (PanelWidth / 2));
         EndPointRecTyp v = this->Combine(NodeWeights[i]);
-        return Is_Zero(v) || this->Overflow ? Ext(0) : Length<Ext>(v);
+        return this->Overflow ? Ext(0) : Length_Or_Zero<Ext>(v);
     }
 
     // Adds panel j (the next one) to the table.
