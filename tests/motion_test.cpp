@@ -319,4 +319,86 @@ TEST(MotionLength, UnscaledAgreesWithScaled)
         Check_Unscaled_Lengths<long double>();
 }
 
+// The motion's weighted sums take P1 - P2 once per segment where that
+// difference is exact: they must agree with the four terms summed one by one
+// on every segment, above all where the positions' exponents lie 39 to 42
+// apart (the bound taken, and beyond it) and where a position is zero.
+template <class Ext> void Check_Combine_With_Gap()
+{
+    std::mt19937 Rng(11);
+    auto Any = [&](int e) {
+        float v = std::ldexp(1.0f + static_cast<float>(Rng() & 0x7FFFFF) / 0x800000, e);
+        return Rng() % 2 ? -v : v;
+    };
+    int Exact = 0, Inexact = 0;
+    for (int k = 0; k < 20000; k++) {
+        int e1 = static_cast<int>(Rng() % 200) - 100;
+        int Gap = k % 4 == 0 ? 39 + static_cast<int>(Rng() % 4) : static_cast<int>(Rng() % 60);
+        int e2 = Rng() % 2 ? e1 - Gap : e1 + Gap;
+        CtrlRecTyp a{}, b{};
+        a.Vpt = EndPointRecTyp(Any(e1), k % 7 == 0 ? 0 : Any(e2), Any(e1 - 140));
+        b.Vpt = EndPointRecTyp(Any(e2), Any(e1), k % 5 == 0 ? 0 : Any(e2));
+        a.DVpt = EndPointRecTyp(Any(e1), Any(e2), 0);
+        b.DVpt = EndPointRecTyp(Any(e2), 0, Any(e1));
+        motion::EndsRec<Ext> Ends;
+        Ends.Take(a, b);
+        (Ends.Exact ? Exact : Inexact)++;
+        float t = static_cast<float>(Rng() % 4097) / 4096;
+        for (const motion::WeightsRec &W :
+             {motion::Velocity_Weights<Ext>(t), motion::Bend_Weights<Ext>(t), motion::Turn_Weights()}) {
+            EndPointRecTyp Want(Ends.Combine(a.Vpt.x, b.Vpt.x, a.DVpt.x, b.DVpt.x, W),
+                                Ends.Combine(a.Vpt.y, b.Vpt.y, a.DVpt.y, b.DVpt.y, W),
+                                Ends.Combine(a.Vpt.z, b.Vpt.z, a.DVpt.z, b.DVpt.z, W));
+            SCOPED_TRACE(testing::Message() << k << " gap " << Gap << " t " << t);
+            ASSERT_TRUE(Same_Bits(Ends.Combine_Unchecked(W), Want));
+        }
+    }
+    EXPECT_GT(Exact, 1000); // both roads taken
+    EXPECT_GT(Inexact, 1000);
+}
+
+TEST(MotionCombine, ExactGapAgreesWithTheFourTerms)
+{
+    Check_Combine_With_Gap<SoftExt>();
+    if (Native_Ext_Exact())
+        Check_Combine_With_Gap<long double>();
+}
+
+// Where Exact_Difference says so, a - b has no rounding error in either
+// arithmetic: the error of the rounded difference, found exactly by
+// Fast2Sum (the larger operand first), is zero.  The pairs lie 38 to 42
+// places apart, on both sides of the bound, with all sizes of significand.
+template <class Ext> void Check_Exact_Differences()
+{
+    std::mt19937 Rng(5);
+    int Taken = 0;
+    for (int k = 0; k < 200000; k++) {
+        int Gap = 38 + static_cast<int>(Rng() % 5);
+        int e = static_cast<int>(Rng() % 180) - 90;
+        float Big = std::ldexp(static_cast<float>(0x800000 | (Rng() & 0x7FFFFF)), e);
+        float Small = std::ldexp(static_cast<float>(0x800000 | (Rng() & 0x7FFFFF)), e - Gap);
+        if (Rng() % 2)
+            Small = -Small;
+        float a = Big, b = Small;
+        if (Rng() % 2)
+            std::swap(a, b);
+        if (!motion::Exact_Difference(a, b))
+            continue;
+        Taken++;
+        Ext s = Ext(Big) - Ext(Small);
+        Ext z = s - Ext(Big);
+        Ext Error = Ext(0) - Ext(Small) - z;
+        SCOPED_TRACE(testing::Message() << a << " - " << b << ", gap " << Gap);
+        ASSERT_TRUE(Same_Bits(Error, Ext(0)) || Same_Bits(Error, Ext(0) - Ext(0)));
+    }
+    EXPECT_GT(Taken, 50000);
+}
+
+TEST(MotionCombine, ExactDifferencesAreExact)
+{
+    Check_Exact_Differences<SoftExt>();
+    if (Native_Ext_Exact())
+        Check_Exact_Differences<long double>();
+}
+
 } // namespace

@@ -268,8 +268,8 @@ COMMON_PATH char *Put_Float(char *p, float v)
     return Put_Decimals(p, Frac);
 }
 
-// Writes the vector v as "<x,y,z>".
-char *Put_Vector(char *p, const EndPointRecTyp &v)
+// Writes the vector v as "<x,y,z>"; inlined, as the position's numbers are.
+COMMON_PATH char *Put_Vector(char *p, const EndPointRecTyp &v)
 {
     *p++ = '<';
     p = Put_Float(p, v.x);
@@ -282,7 +282,7 @@ char *Put_Vector(char *p, const EndPointRecTyp &v)
 }
 
 // Writes the three declarations of --motion for one frame.
-char *Put_Motion(char *p, const EndPointRecTyp &Vel, const EndPointRecTyp &Dir, float Dist)
+COMMON_PATH char *Put_Motion(char *p, const EndPointRecTyp &Vel, const EndPointRecTyp &Dir, float Dist)
 {
     p = Put_Lit(p, "        #declare HERMITE_VEL = ");
     p = Put_Vector(p, Vel);
@@ -1322,7 +1322,12 @@ void Start_Output()
     Line_End(p);
 }
 
-void Write_Output(const EndPointRecTyp &Point, int16_t frame)
+namespace {
+
+// Writes the case of one frame, with the motion's lines or without: each
+// kind in a function of its own, all its numbers inline, so that the plain
+// case keeps its few registers and neither calls out for a number.
+template <bool Motion> COMMON_PATH void Write_Case(const EndPointRecTyp &Point, int16_t frame)
 {
     char *p = Line_Start();
     p = Put_Lit(p, "    #case (");
@@ -1334,9 +1339,24 @@ void Write_Output(const EndPointRecTyp &Point, int16_t frame)
     *p++ = ',';
     p = Put_Float(p, Point.z);
     p = Put_Lit(p, ">;\n");
-    if (MotionOption)
+    if (Motion)
         p = Put_Motion(p, VVel[frame], VDir[frame], VDist[frame]);
     Line_End(Put_Lit(p, "        #break;\n"));
+}
+
+RARE_PATH void Write_Motion_Case(const EndPointRecTyp &Point, int16_t frame)
+{
+    Write_Case<true>(Point, frame);
+}
+
+} // namespace
+
+void Write_Output(const EndPointRecTyp &Point, int16_t frame)
+{
+    if (!MotionOption)
+        Write_Case<false>(Point, frame);
+    else
+        Write_Motion_Case(Point, frame);
 }
 
 void End_Output()

@@ -214,9 +214,11 @@ template <class Ext> EndPointRecTyp Scaled_Unit(const EndPointRecTyp &w)
                           static_cast<float>(s.z * s.Rsqrt));
 }
 
-// Four weights for the segment's start and end positions and tangents.
+// The weights of the segment's start and end positions and tangents.  The
+// end position's is always minus the start's (the motion's weights are
+// derivatives of the Hermite weights, whose sum is 1), so it is not kept.
 struct WeightsRec {
-    float W1, W2, W3, W4;
+    float W1, W3, W4; // and W2 = -W1
 };
 
 // The weights of dP/dt at t: the derivatives of the Hermite weights.
@@ -226,7 +228,7 @@ template <class Ext> WeightsRec Velocity_Weights(float t)
     float D1 = static_cast<float>(Ext(6) * t2 - Ext(6) * t);
     float D3 = static_cast<float>(Ext(3) * t2 - Ext(4) * t + Ext(1));
     float D4 = static_cast<float>(Ext(3) * t2 - Ext(2) * t);
-    return WeightsRec{D1, -D1, D3, D4};
+    return WeightsRec{D1, D3, D4};
 }
 
 // The weights of d2P/dt2 at t.
@@ -235,16 +237,41 @@ template <class Ext> WeightsRec Bend_Weights(float t)
     float E1 = static_cast<float>(Ext(12) * t - Ext(6));
     float E3 = static_cast<float>(Ext(6) * t - Ext(4));
     float E4 = static_cast<float>(Ext(6) * t - Ext(2));
-    return WeightsRec{E1, -E1, E3, E4};
+    return WeightsRec{E1, E3, E4};
 }
 
 // The weights of d3P/dt3, the same all along the segment.
-inline WeightsRec Turn_Weights() { return WeightsRec{12, -12, 6, 6}; }
+inline WeightsRec Turn_Weights() { return WeightsRec{12, 6, 6}; }
+
+// True when a - b is exact in Ext's 64 bits: one of them zero, or their
+// exponent fields at most 39 apart.  A nonzero float with field F (a
+// subnormal counts as 1) is a multiple of 2^(F - 150) below 2^(F - 126), so
+// the difference takes at most Fmax - Fmin + 25 bits.
+inline bool Exact_Difference(float a, float b)
+{
+    if (a == 0 || b == 0)
+        return true;
+    int Fa = Exponent_Field(a), Fb = Exponent_Field(b);
+    int Gap = (Fa > 0 ? Fa : 1) - (Fb > 0 ? Fb : 1);
+    return -39 <= Gap && Gap <= 39;
+}
+
+// Three Ext values with a default, for records that need one.
+template <class Ext> struct ExtVecRec {
+    Ext x, y, z;
+    ExtVecRec() : x(0), y(0), z(0) {}
+    explicit ExtVecRec(const EndPointRecTyp &v) : x(v.x), y(v.y), z(v.z) {}
+};
 
 // A segment's ends: its velocity and the directions it leaves and arrives in.
 template <class Ext> struct EndsRec {
     EndPointRecTyp P1, P2, T1, T2;
     bool Overflow; // a quantity beyond the range of a float
+    // P1 - P2 is exact in Ext in every coordinate: then it stands for the
+    // sum of the two position terms, which are both exact (products of two
+    // floats), so that the one rounding of their sum is that of it times W1.
+    bool Exact;
+    ExtVecRec<Ext> Gap, ExtT1, ExtT2; // P1 - P2, T1 and T2 in Ext, when Exact
 
     void Take(const CtrlRecTyp &a, const CtrlRecTyp &b)
     {
@@ -253,19 +280,45 @@ template <class Ext> struct EndsRec {
         T1 = a.DVpt;
         T2 = b.DVpt;
         Overflow = false;
+        Exact = Exact_Difference(P1.x, P2.x) && Exact_Difference(P1.y, P2.y) &&
+                Exact_Difference(P1.z, P2.z);
+        if (Exact) {
+            Gap.x = Ext(P1.x) - Ext(P2.x);
+            Gap.y = Ext(P1.y) - Ext(P2.y);
+            Gap.z = Ext(P1.z) - Ext(P2.z);
+            ExtT1 = ExtVecRec<Ext>(T1);
+            ExtT2 = ExtVecRec<Ext>(T2);
+        }
     }
 
     // One coordinate of W1 P1 + W2 P2 + W3 T1 + W4 T2, left to right.
     static float Combine(float p1, float p2, float t1, float t2, const WeightsRec &W)
     {
-        return static_cast<float>(Ext(p1) * W.W1 + Ext(p2) * W.W2 + Ext(t1) * W.W3 +
+        return static_cast<float>(Ext(p1) * W.W1 + Ext(p2) * -W.W1 + Ext(t1) * W.W3 +
                                   Ext(t2) * W.W4);
+    }
+
+    // The same, the first two terms as (P1 - P2) W1 with g = p1 - p2 exact.
+    static SOFTEXT_INLINE float Combine(const Ext &g, const Ext &t1, const Ext &t2,
+                                        const WeightsRec &W)
+    {
+        return static_cast<float>(g * W.W1 + t1 * W.W3 + t2 * W.W4);
+    }
+
+    // W1 P1 + W2 P2 + W3 T1 + W4 T2, not checked for overflow.
+    SOFTEXT_INLINE EndPointRecTyp Combine_Unchecked(const WeightsRec &W) const
+    {
+        if (Exact)
+            return EndPointRecTyp(Combine(Gap.x, ExtT1.x, ExtT2.x, W),
+                                  Combine(Gap.y, ExtT1.y, ExtT2.y, W),
+                                  Combine(Gap.z, ExtT1.z, ExtT2.z, W));
+        return EndPointRecTyp(Combine(P1.x, P2.x, T1.x, T2.x, W), Combine(P1.y, P2.y, T1.y, T2.y, W),
+                              Combine(P1.z, P2.z, T1.z, T2.z, W));
     }
 
     EndPointRecTyp Combine(const WeightsRec &W)
     {
-        EndPointRecTyp w(Combine(P1.x, P2.x, T1.x, T2.x, W), Combine(P1.y, P2.y, T1.y, T2.y, W),
-                         Combine(P1.z, P2.z, T1.z, T2.z, W));
+        EndPointRecTyp w = Combine_Unchecked(W);
         if (!Is_Finite(w))
             Overflow = true;
         return w;
