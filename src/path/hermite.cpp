@@ -113,6 +113,9 @@ template <class Ext> struct WeightMemo {
     int DivisorCnt;
     int Used; // entries of Weights taken
     HermiteWeightsRec Weights[MaxPoints];
+    // With --motion, the velocity's weights of the same frames: made with
+    // the others, as every frame of such a path asks for both.
+    motion::WeightsRec Velocity[MaxPoints];
 };
 
 // The table's entry for divisor, made when new: a path of at most MaxCtrl
@@ -131,15 +134,26 @@ typename WeightMemo<Ext>::DivisorRec *Memo_Divisor(WeightMemo<Ext> &Memo, int di
 // The weights of frame k of a segment whose divisor has the entry d, at
 // parameter t.  A divisor's frames are kept one after the other, so only the
 // latest divisor's can grow (the last segment may take a frame more than a
-// middle one with the same divisor).
+// middle one with the same divisor).  With Vel (a path with --motion, every
+// frame of which asks for it) *Vel is set to the velocity's weights at t
+// where they are kept, else to null.
 template <class Ext>
 HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, typename WeightMemo<Ext>::DivisorRec *d,
-                               long k, float t)
+                               long k, float t, const motion::WeightsRec **Vel)
 {
-    if (k < d->Count)
+    if (k < d->Count) {
+        if (Vel)
+            *Vel = &Memo.Velocity[d->Start + k];
         return Memo.Weights[d->Start + k];
+    }
     HermiteWeightsRec C = Weights_At<Ext>(t);
+    if (Vel)
+        *Vel = nullptr;
     if (k == d->Count && d->Start + d->Count == Memo.Used && Memo.Used < MaxPoints) {
+        if (Vel) {
+            Memo.Velocity[Memo.Used] = motion::Velocity_Weights<Ext>(t);
+            *Vel = &Memo.Velocity[Memo.Used];
+        }
         Memo.Weights[Memo.Used++] = C;
         d->Count++;
     }
@@ -242,9 +256,12 @@ template <class Ext, bool Arc> void Hermite_Path()
         do {
             if (Asked < MaxPoints) {
                 float Placed = Arc ? Motion->Frame_T(t) : t; // where the frame lies
+                const motion::WeightsRec *Vel = nullptr; // the velocity's weights, if kept
                 EndPointRecTyp VtempPoint = Position_At<Ext>(
-                    !Arc || Placed == t ? Memo_Weights(Memo, Known, k, t) : Weights_At<Ext>(Placed), VP1,
-                    VP2, VtempPnt1, VtempPnt2);
+                    !Arc || Placed == t
+                        ? Memo_Weights(Memo, Known, k, t, Arc && MotionOption ? &Vel : nullptr)
+                        : Weights_At<Ext>(Placed),
+                    VP1, VP2, VtempPnt1, VtempPnt2);
                 if (!Float_Is_Finite(VtempPoint.x) || !Float_Is_Finite(VtempPoint.y) ||
                     !Float_Is_Finite(VtempPoint.z)) {
                     Set_Failure("Generating Path: line %ld: a position between control points %d "
@@ -252,7 +269,8 @@ template <class Ext, bool Arc> void Hermite_Path()
                                 CtrlLine[Current], Current + 1, Next + 1);
                     return;
                 }
-                if (Arc && MotionOption && !Motion->Frame_Motion(t, Placed, PointCnt, Current)) {
+                if (Arc && MotionOption &&
+                    !Motion->Frame_Motion(t, Placed, PointCnt, Current, Vel)) {
                     Motion_Overflow(Current, Next);
                     return;
                 }

@@ -138,8 +138,8 @@ template <class Ext> ScaledRec<Ext> Scaled(const EndPointRecTyp &w)
 }
 
 // The same without the scaling, for the vectors where that gives the same
-// bits; false, and s unfinished, for the others (zero, infinite, or a
-// squared length far from 1), which Scaled must take.
+// bits, Done then true; for the others (zero, infinite, or a squared length
+// far from 1), which Scaled must take, Done is false and Rsqrt not found.
 //
 // Why the bits agree: scaling by a power of two commutes with every rounding
 // to Ext, whose range lies far beyond the squares of floats, so with w's
@@ -155,24 +155,21 @@ template <class Ext> ScaledRec<Ext> Scaled(const EndPointRecTyp &w)
 // vector's x * y round as the scaled q * y (times 2^e, exact) and x * y do.
 // No square root is ever taken of an infinite or zero vector here: both give
 // a field outside the range.
-template <class Ext> SOFTEXT_INLINE bool Unscaled(const EndPointRecTyp &w, ScaledRec<Ext> &s)
+template <class Ext> SOFTEXT_INLINE ScaledRec<Ext> Unscaled(const EndPointRecTyp &w, bool &Done)
 {
-    s.x = Ext(w.x);
-    s.y = Ext(w.y);
-    s.z = Ext(w.z);
-    s.Square = s.x * s.x + s.y * s.y + s.z * s.z;
-    float q = static_cast<float>(s.Square);
-    if (static_cast<unsigned>(Exponent_Field(q) - 4) > 251u - 4u)
-        return false;
-    s.Rsqrt = Newton_Rsqrt(s.Square, q);
-    return true;
+    Ext x(w.x), y(w.y), z(w.z);
+    Ext Square = x * x + y * y + z * z;
+    float q = static_cast<float>(Square);
+    Done = static_cast<unsigned>(Exponent_Field(q) - 4) <= 251u - 4u;
+    return ScaledRec<Ext>{x, y, z, Ext(1), Done ? Newton_Rsqrt(Square, q) : Square, Square};
 }
 
 // The length of the nonzero finite vector w.
 template <class Ext> Ext Length(const EndPointRecTyp &w)
 {
-    ScaledRec<Ext> s{0, 0, 0, 0, 0, 0};
-    if (Unscaled(w, s))
+    bool Done;
+    ScaledRec<Ext> s = Unscaled<Ext>(w, Done);
+    if (Done)
         return s.Square * s.Rsqrt;
     s = Scaled<Ext>(w);
     return s.Square * s.Rsqrt * s.Back;
@@ -181,8 +178,9 @@ template <class Ext> Ext Length(const EndPointRecTyp &w)
 // The length of the finite vector w, 0 for a zero one.
 template <class Ext> SOFTEXT_INLINE Ext Length_Or_Zero(const EndPointRecTyp &w)
 {
-    ScaledRec<Ext> s{0, 0, 0, 0, 0, 0};
-    if (Unscaled(w, s))
+    bool Done;
+    ScaledRec<Ext> s = Unscaled<Ext>(w, Done);
+    if (Done)
         return s.Square * s.Rsqrt;
     if (Is_Zero(w))
         return Ext(0);
@@ -191,13 +189,18 @@ template <class Ext> SOFTEXT_INLINE Ext Length_Or_Zero(const EndPointRecTyp &w)
 }
 
 // w / |w| for the nonzero finite vector w, each component rounded to float.
-template <class Ext> EndPointRecTyp Unit(const EndPointRecTyp &w)
+template <class Ext> SOFTEXT_INLINE EndPointRecTyp Unit_Of(const ScaledRec<Ext> &s)
 {
-    ScaledRec<Ext> s{0, 0, 0, 0, 0, 0};
-    if (!Unscaled(w, s))
-        s = Scaled<Ext>(w);
     return EndPointRecTyp(static_cast<float>(s.x * s.Rsqrt), static_cast<float>(s.y * s.Rsqrt),
                           static_cast<float>(s.z * s.Rsqrt));
+}
+template <class Ext> EndPointRecTyp Unit(const EndPointRecTyp &w)
+{
+    bool Done;
+    ScaledRec<Ext> s = Unscaled<Ext>(w, Done);
+    if (!Done)
+        s = Scaled<Ext>(w);
+    return Unit_Of(s);
 }
 
 // The reference: Length and Unit always by way of the scaling, as the model
@@ -209,9 +212,7 @@ template <class Ext> Ext Scaled_Length(const EndPointRecTyp &w)
 }
 template <class Ext> EndPointRecTyp Scaled_Unit(const EndPointRecTyp &w)
 {
-    ScaledRec<Ext> s = Scaled<Ext>(w);
-    return EndPointRecTyp(static_cast<float>(s.x * s.Rsqrt), static_cast<float>(s.y * s.Rsqrt),
-                          static_cast<float>(s.z * s.Rsqrt));
+    return Unit_Of(Scaled<Ext>(w));
 }
 
 // The weights of the segment's start and end positions and tangents.  The
@@ -330,11 +331,10 @@ template <class Ext> struct EndsRec {
     // True, with the direction in Dir, when w (finite) is not zero.
     bool Direction_Of(const EndPointRecTyp &w, EndPointRecTyp &Dir)
     {
-        ScaledRec<Ext> s{0, 0, 0, 0, 0, 0};
-        if (Unscaled(w, s)) { // finite and not zero
-            Dir = EndPointRecTyp(static_cast<float>(s.x * s.Rsqrt),
-                                 static_cast<float>(s.y * s.Rsqrt),
-                                 static_cast<float>(s.z * s.Rsqrt));
+        bool Done;
+        ScaledRec<Ext> s = Unscaled<Ext>(w, Done);
+        if (Done) { // finite and not zero
+            Dir = Unit_Of(s);
             return true;
         }
         if (Is_Zero(w) || !Is_Finite(w))
@@ -393,7 +393,13 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
         for (; NodeWeightsCnt <= i; NodeWeightsCnt++)
             NodeWeights[NodeWeightsCnt] =
                 Velocity_Weights<Ext>(static_cast<float>(NodeWeightsCnt) * (PanelWidth / 2));
-        EndPointRecTyp v = this->Combine(NodeWeights[i]);
+        EndPointRecTyp v = this->Combine_Unchecked(NodeWeights[i]);
+        bool Done;
+        ScaledRec<Ext> s = Unscaled<Ext>(v, Done);
+        if (Done && !this->Overflow) // then v is finite and not zero
+            return s.Square * s.Rsqrt;
+        if (!Is_Finite(v))
+            this->Overflow = true;
         return this->Overflow ? Ext(0) : Length_Or_Zero<Ext>(v);
     }
 
@@ -540,7 +546,10 @@ template <class Ext> struct PathRec {
     // where v is zero, the way the curve goes on from t, or at a segment's
     // start the way the path arrived (and at an even speed, which leaves at
     // once, the way it leaves).
-    EndPointRecTyp Direction(float t, const EndPointRecTyp &v, int Current)
+    // Moving, when not null, is what Unscaled made of v: v is finite and
+    // not zero.
+    EndPointRecTyp Direction(float t, const EndPointRecTyp &v, int Current,
+                             const ScaledRec<Ext> *Moving)
     {
         EndPointRecTyp Dir;
         // Float stepping can put a last segment's last frames past its end
@@ -548,6 +557,8 @@ template <class Ext> struct PathRec {
         // back, but the path has stopped there: it keeps the way it arrived.
         if (Ext(1) < Ext(t) && Is_Zero(Seg.T2) && Seg.Arriving(Dir))
             return Dir;
+        if (Moving)
+            return Unit_Of(*Moving);
         if (Seg.Direction_Of(v, Dir))
             return Dir;
         if (t == 0 ? Even && Seg.Leaving(Dir) : Seg.Direction_Before(t, Dir))
@@ -560,13 +571,19 @@ template <class Ext> struct PathRec {
     }
 
     // Fills VVel[k], VDir[k] and VDist[k] for the frame at today's parameter
-    // t, placed at Placed; false when one of them overflows a float.
-    bool Frame_Motion(float t, float Placed, int k, int Current)
+    // t, placed at Placed; false when one of them overflows a float.  Known:
+    // the velocity weights of Placed, if the caller has them.
+    SOFTEXT_INLINE bool Frame_Motion(float t, float Placed, int k, int Current,
+                                     const WeightsRec *Known)
     {
-        EndPointRecTyp v = Seg.Velocity(Placed);
+        EndPointRecTyp v = Seg.Combine_Unchecked(Known ? *Known : Velocity_Weights<Ext>(Placed));
+        bool Moving; // then v is finite and not zero
+        ScaledRec<Ext> s = Unscaled<Ext>(v, Moving);
+        if (!Moving && !Is_Finite(v))
+            Seg.Overflow = true;
         if (Seg.Overflow)
             return false;
-        EndPointRecTyp Dir = Direction(Placed, v, Current);
+        EndPointRecTyp Dir = Direction(Placed, v, Current, Moving ? &s : nullptr);
         bool EvenFrame = Even && !(Ext(1) < Ext(t));
         Ext Dist = EvenFrame ? Base + Ext(t) * Length : Base + Seg.Distance(Placed);
         if (EvenFrame)
