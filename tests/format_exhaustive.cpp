@@ -1,5 +1,6 @@
 // Every one of the 2^32 float bit patterns through the writer's number format
-// and through the C library's "%f", compared; a few minutes on many cores.
+// and through the C library's "%f", compared, and through the road of the
+// motion's vectors, compared with the first; a few minutes on many cores.
 // Not part of the test suite: run it by hand after touching the formatter.
 //
 //   format_exhaustive [threads]
@@ -23,7 +24,7 @@ const uint32_t BlockBits = 20; // 4096 blocks of 2^20 patterns
 
 void Worker()
 {
-    char Want[MaxNumber], Got[MaxNumber];
+    char Want[MaxNumber], Got[MaxNumber], Small[MaxNumber];
     for (;;) {
         uint32_t Block = NextBlock++;
         if (Block >= (uint32_t(1) << (32 - BlockBits)))
@@ -38,6 +39,9 @@ void Worker()
             Format_Float(v, Got);
             if (strcmp(Want, Got) != 0 && Mismatches++ < 20)
                 fprintf(stderr, "0x%08" PRIx32 ": printf %s, writer %s\n", Bits, Want, Got);
+            Format_Small_Float(v, Small);
+            if (strcmp(Small, Got) != 0 && Mismatches++ < 20)
+                fprintf(stderr, "0x%08" PRIx32 ": writer %s, its motion road %s\n", Bits, Got, Small);
         }
     }
 }
@@ -55,6 +59,8 @@ int main(int argc, char **argv)
         Pool.emplace_back(Worker);
     for (std::thread &t : Pool)
         t.join();
-    printf("%" PRIu64 " of 4278190080 finite floats differ from printf\n", Mismatches.load());
+    printf("%" PRIu64 " of 4278190080 finite floats differ from printf or between the writer's "
+           "roads\n",
+           Mismatches.load());
     return Mismatches.load() == 0 ? 0 : 1;
 }

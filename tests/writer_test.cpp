@@ -92,6 +92,35 @@ TEST(FormatFloat, AgreesWithPrintf)
 }
 #endif
 
+// The motion's vectors take a shorter road for magnitudes from 2^-9 to below
+// 1: the same text as the usual one on both sides of its ends (2^-9, 1, and
+// the values below 1 whose decimals round up to 1.000000), on the ties, and on
+// a sample of every exponent it takes.
+TEST(FormatFloat, SmallNumbersRoadAgrees)
+{
+    std::vector<float> Values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, FLT_MAX, FLT_TRUE_MIN};
+    for (float Edge : {std::ldexp(1.0f, -9), 1.0f, 0.9999995f, 0.0019531f, 0.5f})
+        for (float v = Edge, n = 0; n < 3000; n++, v = std::nextafter(v, 0.0f))
+            Values.push_back(v);
+    for (float v = 1.0f, n = 0; n < 3000; n++, v = std::nextafter(v, 2.0f))
+        Values.push_back(v);
+    for (int k = 1; k < 1 << 16; k += 2) // the ties below 1: odd multiples of 2^-7 .. 2^-16
+        for (int Shift = 7; Shift <= 16; Shift++)
+            if (k < 1 << Shift)
+                Values.push_back(std::ldexp(static_cast<float>(k), -Shift));
+    std::mt19937 Rng(3);
+    for (int e = -12; e <= 2; e++) // every exponent of the road and around it
+        for (int i = 0; i < 20000; i++)
+            Values.push_back(std::ldexp(1.0f + static_cast<float>(Rng() & 0x7FFFFF) / 0x800000, e));
+    for (float v : Values)
+        for (float s : {v, -v}) {
+            char Want[MaxNumber], Got[MaxNumber];
+            int n = Format_Float(s, Want);
+            ASSERT_EQ(Format_Small_Float(s, Got), n) << std::hexfloat << s;
+            ASSERT_STREQ(Got, Want) << std::hexfloat << s;
+        }
+}
+
 class WriterTest : public StageTest {
 protected:
     void SetUp() override

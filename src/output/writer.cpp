@@ -268,15 +268,38 @@ COMMON_PATH char *Put_Float(char *p, float v)
     return Put_Decimals(p, Frac);
 }
 
-// Writes the vector v as "<x,y,z>"; inlined, as the position's numbers are.
+// Writes v as Put_Float does, by a shorter road for a magnitude from 2^-9
+// to below 1 (v = m / 2^k with k from 24 to 32), the usual size of a unit
+// vector's components and of a frame's step: the whole part is 0, or 1 when
+// the decimals round up to 1000000, and the decimals (at least 0.001953) are
+// never all zero, so a negative value always has its sign.
+COMMON_PATH char *Put_Small_Float(char *p, float v)
+{
+    uint32_t Bits = Float_Bits(v);
+    int k = FloatScale - static_cast<int>(Float_Field(Bits));
+    if (static_cast<unsigned>(k - 24) > 32 - 24)
+        return Put_Float(p, v);
+    uint32_t m = (Bits & FloatFracMask) | FloatLeadBit;
+    uint64_t Scaled = static_cast<uint64_t>(m << (32 - k)) * 1000000u;
+    uint32_t Frac = static_cast<uint32_t>(
+        (Scaled + 0x7FFFFFFFu + ((Scaled >> 32) & 1)) >> 32); // round, ties to even
+    uint32_t Whole = Frac == 1000000u ? 1 : 0;
+    *p = '-';
+    p += Bits >> 31;
+    *p++ = static_cast<char>('0' + Whole);
+    return Put_Decimals(p, Whole != 0 ? 0 : Frac);
+}
+
+// Writes the vector v as "<x,y,z>", its numbers by Put_Small_Float; inlined,
+// as the position's numbers are.
 COMMON_PATH char *Put_Vector(char *p, const EndPointRecTyp &v)
 {
     *p++ = '<';
-    p = Put_Float(p, v.x);
+    p = Put_Small_Float(p, v.x);
     *p++ = ',';
-    p = Put_Float(p, v.y);
+    p = Put_Small_Float(p, v.y);
     *p++ = ',';
-    p = Put_Float(p, v.z);
+    p = Put_Small_Float(p, v.z);
     *p++ = '>';
     return p;
 }
@@ -1275,6 +1298,13 @@ void Write_Failed_Include(FILE *Out, const char *Message)
 int Format_Float(float v, char (&Text)[MaxNumber])
 {
     char *End = Put_Float(Text, v);
+    *End = '\0';
+    return static_cast<int>(End - Text);
+}
+
+int Format_Small_Float(float v, char (&Text)[MaxNumber])
+{
+    char *End = Put_Small_Float(Text, v);
     *End = '\0';
     return static_cast<int>(End - Text);
 }

@@ -18,6 +18,10 @@ const int MaxNumber = 48;
 // on a value that rounds to zero.  Gives the length.
 int Format_Float(float v, char (&Text)[MaxNumber]);
 
+// The same by the road of the motion's vectors (HERMITE_VEL and HERMITE_DIR),
+// which must give the same text: for the tests.
+int Format_Small_Float(float v, char (&Text)[MaxNumber]);
+
 // The lines that begin an include file (Start_Output writes them, Is_Include
 // looks for them): the header, the start of every comment line, and the
 // switch on the frame number.
