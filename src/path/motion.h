@@ -50,6 +50,24 @@
 
 namespace motion {
 
+// The software arithmetic's loops that run for every speed of a table and
+// every placed frame have its every operation inline in them (the compiler
+// would call its sum); the x87's, whose operations are instructions, are
+// left to the compiler, for which they are better inlined where they are used.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MOTION_FLATTEN __attribute__((flatten))
+#else
+#define MOTION_FLATTEN
+#endif
+// And the rare roads are kept out of line: they would only crowd the loops.
+#if defined(_MSC_VER)
+#define MOTION_RARE __declspec(noinline)
+#elif defined(__GNUC__)
+#define MOTION_RARE __attribute__((noinline))
+#else
+#define MOTION_RARE
+#endif
+
 // Panels of the arc-length table on the segment's range [0, 1], and at most
 // on [0, 2), where the last frames of a last segment may lie.
 const int Panels = 128;
@@ -122,7 +140,7 @@ template <class Ext> SOFTEXT_INLINE Ext Newton_Rsqrt(const Ext &Square, float q)
 
 // Scales the nonzero finite vector w and finds its squared length and the
 // reciprocal of the length, as the method above describes.
-template <class Ext> ScaledRec<Ext> Scaled(const EndPointRecTyp &w)
+template <class Ext> MOTION_RARE ScaledRec<Ext> Scaled(const EndPointRecTyp &w)
 {
     int Field = Exponent_Field(w.x);
     if (Exponent_Field(w.y) > Field)
@@ -346,7 +364,7 @@ template <class Ext> struct EndsRec {
     // The direction of travel just after t, where dP/dt is zero: that of
     // d2P/dt2, or where that is zero too, of d3P/dt3 (Taylor's series of
     // dP/dt).  False when the segment does not move: it is one point.
-    bool Direction_After(float t, EndPointRecTyp &Dir)
+    MOTION_RARE bool Direction_After(float t, EndPointRecTyp &Dir)
     {
         return Direction_Of(Combine(Bend_Weights<Ext>(t)), Dir) ||
                Direction_Of(Combine(Turn_Weights()), Dir);
@@ -354,7 +372,7 @@ template <class Ext> struct EndsRec {
 
     // The direction of travel just before t, where dP/dt is zero: against
     // d2P/dt2, or along d3P/dt3 (its term has (t - s)^2, positive).
-    bool Direction_Before(float t, EndPointRecTyp &Dir)
+    MOTION_RARE bool Direction_Before(float t, EndPointRecTyp &Dir)
     {
         EndPointRecTyp Bend = Combine(Bend_Weights<Ext>(t));
         return Direction_Of(EndPointRecTyp(-Bend.x, -Bend.y, -Bend.z), Dir) ||
@@ -388,7 +406,8 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
 
     // The speed |dP/dt| at t = i/256, a panel's ends and middle; the weights
     // of t = i/256 are the same for every segment, and kept.
-    Ext Node_Speed(int i)
+    Ext Node_Speed(int i) { return Node_Speed_Inline(i); }
+    Ext Node_Speed_Inline(int i)
     {
         for (; NodeWeightsCnt <= i; NodeWeightsCnt++)
             NodeWeights[NodeWeightsCnt] =
@@ -459,7 +478,8 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
     // searched from panel From on (frames come in order), and in it 24 steps
     // of bisection of the cubic.  L on a panel's start gives that start
     // exactly (L = 0 gives t = 0), and L from the length of [0, 1] on gives 1.
-    float Place(const Ext &L, int &From) const
+    float Place(const Ext &L, int &From) const { return Place_Inline(L, From); }
+    float Place_Inline(const Ext &L, int &From) const
     {
         if (!(L < Total()))
             return 1;
@@ -481,6 +501,16 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
         return static_cast<float>((Ext(j) + u) * Ext(PanelWidth));
     }
 };
+
+template <> MOTION_FLATTEN inline SoftExt SegmentRec<SoftExt>::Node_Speed(int i)
+{
+    return Node_Speed_Inline(i);
+}
+template <>
+MOTION_FLATTEN inline float SegmentRec<SoftExt>::Place(const SoftExt &L, int &From) const
+{
+    return Place_Inline(L, From);
+}
 
 
 // The motion of a whole path, segment by segment, frame by frame: what
@@ -528,7 +558,7 @@ template <class Ext> struct PathRec {
 
     // The direction at which the path leaves where it is, searched from the
     // segment that begins at CPoints[Current]: for a path that starts at rest.
-    EndPointRecTyp Departure(int Current)
+    MOTION_RARE EndPointRecTyp Departure(int Current)
     {
         EndsRec<Ext> Ends;
         for (int c = Current;; c++) {
