@@ -164,6 +164,11 @@ def bits_float(b):
     return Fraction(struct.unpack("<f", struct.pack("<I", b))[0])
 
 
+def float_field(v):
+    """The exponent field of the float v (255 beyond the float range)."""
+    return 255 if abs(v) >= 2 ** 128 else (float_bits(v) >> 23) & 0xFF
+
+
 def scaled(w):
     """w scaled to a largest exponent of 0, 2^e undoing it, 1/sqrt(|w'|^2)
     and |w'|^2."""
@@ -172,9 +177,25 @@ def scaled(w):
     s = [c * Fraction(2) ** -e for c in w]
     sq = ext(ext(ext(s[0] * s[0]) + ext(s[1] * s[1])) + ext(s[2] * s[2]))
     y = bits_float(0x5F3759DF - (float_bits(flt(sq)) >> 1))
+    check_unscaled(w, e, sq, y)
     for _ in range(NEWTON_STEPS):
         y = ext(y * ext(Fraction(3, 2) - ext(ext(ext(Fraction(1, 2) * sq) * y) * y)))
     return s, Fraction(2) ** e, y, sq
+
+
+def check_unscaled(w, e, sq, y):
+    """The tool's shortcut: where the float of |w|^2 computed without the
+    scaling has an exponent field from 4 to 251, it takes q and 1/sqrt(q)
+    from w as it is (src/path/motion.h, Unscaled).  That q is the scaled one
+    times 4^e, each rounding to 64 bits (with no exponent limit) keeping the
+    factor; its first estimate, from q's float, must be the scaled one's
+    times 2^-e, as checked here on every vector met, and then every later
+    rounding keeps the factors, so that its length and unit vector are the
+    method's bit for bit."""
+    usq = sq * Fraction(4) ** e
+    if 4 <= float_field(flt(usq)) <= 251:
+        uy = bits_float(0x5F3759DF - (float_bits(flt(usq)) >> 1))
+        assert uy == y * Fraction(2) ** -e, ("unscaled", w)
 
 
 def length(w):
@@ -185,6 +206,15 @@ def length(w):
 def unit(w):
     s, back, y, sq = scaled(w)
     return tuple(flt(ext(c * y)) for c in s)
+
+
+def exact_difference(a, b):
+    """The tool's test that the float difference a - b is exact in 64 bits:
+    a zero, or exponent fields (a subnormal's counted as 1) at most 39 apart."""
+    if a == 0 or b == 0:
+        return True
+    fa, fb = (max(float_field(c), 1) for c in (a, b))
+    return abs(fa - fb) <= 39
 
 
 def is_zero(w):
@@ -222,6 +252,13 @@ class Segment:
 
     def comb(self, w):
         p1, p2, d1, d2 = self.ends
+        # The tool's shortcut where P1 - P2 is exact in every coordinate: it
+        # takes (P1 - P2) w1 for the two position terms (w2 = -w1), products
+        # of floats and so exact, whose sum then rounds as that one product
+        # does; the terms after it are the same.
+        if all(exact_difference(p1[i], p2[i]) for i in range(3)):
+            assert w[1] == -w[0], ("weights", w)
+            assert all(ext(p1[i] - p2[i]) == p1[i] - p2[i] for i in range(3)), ("gap", p1, p2)
         return combine(p1, p2, d1, d2, w)
 
     def velocity(self, t):
