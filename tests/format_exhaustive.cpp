@@ -41,7 +41,8 @@ void Worker()
                 fprintf(stderr, "0x%08" PRIx32 ": printf %s, writer %s\n", Bits, Want, Got);
             Format_Small_Float(v, Small);
             if (strcmp(Small, Got) != 0 && Mismatches++ < 20)
-                fprintf(stderr, "0x%08" PRIx32 ": writer %s, its motion road %s\n", Bits, Got, Small);
+                fprintf(stderr, "0x%08" PRIx32 ": writer %s, its motion road %s\n", Bits, Got,
+                        Small);
         }
     }
 }

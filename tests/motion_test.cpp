@@ -344,8 +344,8 @@ template <class Ext> void Check_Combine_With_Gap()
         Ends.Take(a, b);
         (Ends.Exact ? Exact : Inexact)++;
         float t = static_cast<float>(Rng() % 4097) / 4096;
-        for (const motion::WeightsRec &W :
-             {motion::Velocity_Weights<Ext>(t), motion::Bend_Weights<Ext>(t), motion::Turn_Weights()}) {
+        for (const motion::WeightsRec &W : {motion::Velocity_Weights<Ext>(t),
+                                            motion::Bend_Weights<Ext>(t), motion::Turn_Weights()}) {
             EndPointRecTyp Want(Ends.Combine(a.Vpt.x, b.Vpt.x, a.DVpt.x, b.DVpt.x, W),
                                 Ends.Combine(a.Vpt.y, b.Vpt.y, a.DVpt.y, b.DVpt.y, W),
                                 Ends.Combine(a.Vpt.z, b.Vpt.z, a.DVpt.z, b.DVpt.z, W));

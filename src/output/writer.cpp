@@ -305,7 +305,8 @@ COMMON_PATH char *Put_Vector(char *p, const EndPointRecTyp &v)
 }
 
 // Writes the three declarations of --motion for one frame.
-COMMON_PATH char *Put_Motion(char *p, const EndPointRecTyp &Vel, const EndPointRecTyp &Dir, float Dist)
+COMMON_PATH char *Put_Motion(char *p, const EndPointRecTyp &Vel, const EndPointRecTyp &Dir,
+                             float Dist)
 {
     p = Put_Lit(p, "        #declare HERMITE_VEL = ");
     p = Put_Vector(p, Vel);

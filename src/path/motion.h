@@ -19,7 +19,8 @@
 //   estimate of 1/sqrt(q) from q's float bits (within 3.5 %), gets three
 //   Newton steps y = y * (3/2 - q/2 * y * y), which bring it within 4e-11
 //   (a float's last place is 6e-8); |w| = q * y scaled back, w / |w| =
-//   scaled w times y.
+//   scaled w times y.  (Where the scaling changes no bit, which is for
+//   almost every vector, the code skips it: see Unscaled.)
 // - Arc length: the segment's parameter range [0, 1] is cut into 128 equal
 //   panels; the speed |dP/dt| is taken at their ends and middles (t = i/256)
 //   and each panel's length is Simpson's rule on those three speeds.  Inside
@@ -331,7 +332,8 @@ template <class Ext> struct EndsRec {
             return EndPointRecTyp(Combine(Gap.x, ExtT1.x, ExtT2.x, W),
                                   Combine(Gap.y, ExtT1.y, ExtT2.y, W),
                                   Combine(Gap.z, ExtT1.z, ExtT2.z, W));
-        return EndPointRecTyp(Combine(P1.x, P2.x, T1.x, T2.x, W), Combine(P1.y, P2.y, T1.y, T2.y, W),
+        return EndPointRecTyp(Combine(P1.x, P2.x, T1.x, T2.x, W),
+                              Combine(P1.y, P2.y, T1.y, T2.y, W),
                               Combine(P1.z, P2.z, T1.z, T2.z, W));
     }
 
@@ -342,9 +344,6 @@ template <class Ext> struct EndsRec {
             Overflow = true;
         return w;
     }
-
-    // dP/dt at t.
-    EndPointRecTyp Velocity(float t) { return Combine(Velocity_Weights<Ext>(t)); }
 
     // True, with the direction in Dir, when w (finite) is not zero.
     bool Direction_Of(const EndPointRecTyp &w, EndPointRecTyp &Dir)
