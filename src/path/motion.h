@@ -459,6 +459,13 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
         return ((B3[j].v * u + B2[j].v) * u + B1[j].v) * u;
     }
 
+    // Adds panels up to panel j, for frames beyond the segment's end.
+    MOTION_RARE void Extend(int j)
+    {
+        while (Built <= j)
+            Add_Panel();
+    }
+
     // The length along the curve from t = 0 to t (0 <= t < 2).
     Ext Distance(float t)
     {
@@ -466,8 +473,8 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
         int j = static_cast<int>(Scaled);
         if (j >= MaxPanels)
             j = MaxPanels - 1;
-        while (Built <= j)
-            Add_Panel();
+        if (Built <= j)
+            Extend(j);
         float u = Scaled - static_cast<float>(j); // exact
         return Cum[j].v + Cubic(j, Ext(u));
     }
