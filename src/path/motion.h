@@ -45,6 +45,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "../core/records.h"
 #include "softext.h" // SOFTEXT_INLINE
@@ -283,6 +284,13 @@ template <class Ext> struct ExtVecRec {
     explicit ExtVecRec(const EndPointRecTyp &v) : x(v.x), y(v.y), z(v.z) {}
 };
 
+// A float as the software arithmetic's blend takes it, with a default.
+struct BlendEndRec {
+    SoftFloat v;
+    BlendEndRec() : v(0.0f) {}
+    explicit BlendEndRec(float f) : v(f) {}
+};
+
 // A segment's ends: its velocity and the directions it leaves and arrives in.
 template <class Ext> struct EndsRec {
     EndPointRecTyp P1, P2, T1, T2;
@@ -292,6 +300,9 @@ template <class Ext> struct EndsRec {
     // floats), so that the one rounding of their sum is that of it times W1.
     bool Exact;
     ExtVecRec<Ext> Gap, ExtT1, ExtT2; // P1 - P2, T1 and T2 in Ext, when Exact
+    // The ends as the software arithmetic's blend of float products takes
+    // them, which sums the four terms as Ext does, in integers: x, y, z.
+    BlendEndRec BlendP1[3], BlendP2[3], BlendT1[3], BlendT2[3];
 
     void Take(const CtrlRecTyp &a, const CtrlRecTyp &b)
     {
@@ -302,6 +313,13 @@ template <class Ext> struct EndsRec {
         Overflow = false;
         Exact = Exact_Difference(P1.x, P2.x) && Exact_Difference(P1.y, P2.y) &&
                 Exact_Difference(P1.z, P2.z);
+        if (std::is_same<Ext, SoftExt>::value) {
+            const float *Ends[4] = {&P1.x, &P2.x, &T1.x, &T2.x};
+            BlendEndRec *Blends[4] = {BlendP1, BlendP2, BlendT1, BlendT2};
+            for (int e = 0; e < 4; e++)
+                for (int c = 0; c < 3; c++)
+                    Blends[e][c] = BlendEndRec(Ends[e][c]);
+        }
         if (Exact) {
             Gap.x = Ext(P1.x) - Ext(P2.x);
             Gap.y = Ext(P1.y) - Ext(P2.y);
@@ -325,9 +343,21 @@ template <class Ext> struct EndsRec {
         return static_cast<float>(g * W.W1 + t1 * W.W3 + t2 * W.W4);
     }
 
+    // One coordinate by the software arithmetic's blend.
+    SOFTEXT_INLINE float Combine(int c, const SoftFloat &W1, const SoftFloat &W2,
+                                 const SoftFloat &W3, const SoftFloat &W4) const
+    {
+        return Blend(BlendP1[c].v, W1, BlendP2[c].v, W2, BlendT1[c].v, W3, BlendT2[c].v, W4);
+    }
+
     // W1 P1 + W2 P2 + W3 T1 + W4 T2, not checked for overflow.
     SOFTEXT_INLINE EndPointRecTyp Combine_Unchecked(const WeightsRec &W) const
     {
+        if constexpr (std::is_same<Ext, SoftExt>::value) {
+            SoftFloat W1(W.W1), W2(-W.W1), W3(W.W3), W4(W.W4);
+            return EndPointRecTyp(Combine(0, W1, W2, W3, W4), Combine(1, W1, W2, W3, W4),
+                                  Combine(2, W1, W2, W3, W4));
+        }
         if (Exact)
             return EndPointRecTyp(Combine(Gap.x, ExtT1.x, ExtT2.x, W),
                                   Combine(Gap.y, ExtT1.y, ExtT2.y, W),
