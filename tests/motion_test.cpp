@@ -320,9 +320,11 @@ TEST(MotionLength, UnscaledAgreesWithScaled)
 }
 
 // The motion's weighted sums take P1 - P2 once per segment where that
-// difference is exact: they must agree with the four terms summed one by one
-// on every segment, above all where the positions' exponents lie 39 to 42
-// apart (the bound taken, and beyond it) and where a position is zero.
+// difference is exact (long double), or the blend of float products in
+// integers (the software arithmetic): they must agree with the four terms
+// summed one by one on every segment, above all where the positions'
+// exponents lie 39 to 42 apart (the bound taken, and beyond it) and where a
+// position or a tangent is zero.
 template <class Ext> void Check_Combine_With_Gap()
 {
     std::mt19937 Rng(11);
@@ -357,7 +359,7 @@ template <class Ext> void Check_Combine_With_Gap()
     EXPECT_GT(Inexact, 1000);
 }
 
-TEST(MotionCombine, ExactGapAgreesWithTheFourTerms)
+TEST(MotionCombine, ShortRoadsAgreeWithTheFourTerms)
 {
     Check_Combine_With_Gap<SoftExt>();
     if (Native_Ext_Exact())
