@@ -51,7 +51,7 @@ SOFTEXT_INLINE float Blend(const Ext &P1, const Ext &P2, const Ext &T1, const Ex
 }
 
 // The Hermite weights of curve parameter t in the arithmetic Ext.
-template <class Ext> HermiteWeightsRec Weights_At(float t)
+template <class Ext> HermiteWeightsRec Weights_By_Operations(float t)
 {
     float t2 = static_cast<float>(Ext(t) * t);
     float t3 = static_cast<float>(Ext(t2) * t);
@@ -61,6 +61,32 @@ template <class Ext> HermiteWeightsRec Weights_At(float t)
     float C4 = static_cast<float>(Ext(t3) - t2);
     return HermiteWeightsRec{C1, C2, C3, C4};
 }
+
+template <class Ext> HermiteWeightsRec Weights_At(float t) { return Weights_By_Operations<Ext>(t); }
+
+#if defined(SOFTEXT_WIDE_BLEND)
+// The same weights in the software arithmetic with the blend's integer sums:
+// each weight is a sum of products of floats (a small integer times t, t2 or
+// t3), and a sum padded with products +0 * +0 is the same sum when its own
+// products are not zero (x + 0 is x, and a sum that cancels is +0 either
+// way).  A t, t2 or t3 of zero takes the operations.
+template <> HermiteWeightsRec Weights_At<SoftExt>(float t)
+{
+    SoftFloat T(t);
+    float t2 = Product_To_Float(T, T);
+    SoftFloat T2(t2);
+    float t3 = Product_To_Float(T2, T);
+    SoftFloat T3(t3);
+    if (SOFTEXT_RARE(T.Sig == 0 || T2.Sig == 0 || T3.Sig == 0))
+        return Weights_By_Operations<SoftExt>(t);
+    const SoftFloat Zero(0.0f), One(1.0f), Two(2.0f), Three(3.0f), MinusOne(-1.0f),
+        MinusTwo(-2.0f), MinusThree(-3.0f);
+    return HermiteWeightsRec{Blend_Nonzero(Two, T3, MinusThree, T2, One, One, Zero, Zero),
+                             Blend_Nonzero(MinusTwo, T3, Three, T2, Zero, Zero, Zero, Zero),
+                             Blend_Nonzero(T3, One, MinusTwo, T2, T, One, Zero, Zero),
+                             Blend_Nonzero(T3, One, T2, MinusOne, Zero, Zero, Zero, Zero)};
+}
+#endif
 
 // The position with weights W on the segment from VP1 to VP2 with tangents
 // VtempPnt1 and VtempPnt2, in the arithmetic Ext.

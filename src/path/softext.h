@@ -307,7 +307,7 @@ bool operator<(const SoftExt &a, const SoftExt &b)
 // Other blends (a zero product, scales far apart) take the operations one by
 // one.
 
-// A float as a signed integer times a power of two.
+// A finite float as a signed integer times a power of two.
 struct SoftFloat {
     int32_t Sig;   // the significand, its leading bit included, negated for a
                    // negative float; 0 for a zero
@@ -362,7 +362,8 @@ SOFTEXT_INLINE float Narrow_To_Float(bool Neg, uint64_t Mag, int32_t Lo)
 typedef unsigned __int128 Wide; // in two's complement
 
 // Shifted at most 76 places a product is below 2^124, and the partial sums
-// stay below 2^126 (rounding never goes past the next power of two).
+// stay below 2^127: the first below 2^125, each later one at most 2^124
+// more (rounding never goes past the next power of two).
 const int32_t BlendMaxSpread = 76;
 
 // P 2^Shift, Shift from 0 to BlendMaxSpread.
@@ -451,6 +452,34 @@ SOFTEXT_INLINE float Blend_Products(int64_t P1, int32_t E1, int64_t P2, int32_t 
 SOFTEXT_COLD float Blend_With_Zeros(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
                                     const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
                                     const SoftFloat &A4, const SoftFloat &B4);
+
+// The product of two finite floats, exact in the extended format, rounded to
+// float.
+SOFTEXT_INLINE float Product_To_Float(const SoftFloat &A, const SoftFloat &B)
+{
+    int64_t P = static_cast<int64_t>(A.Sig) * B.Sig;
+    if (SOFTEXT_RARE(P == 0))
+        return A.Neg != B.Neg ? -0.0f : 0.0f;
+    return softext_inline::Narrow_To_Float(P < 0, static_cast<uint64_t>(P < 0 ? -P : P),
+                                           A.Scale + B.Scale);
+}
+
+#if defined(SOFTEXT_WIDE_BLEND)
+// The blend where the first two products are not zero and any zero product
+// is +0 * +0: such a product takes the scale of the first.
+SOFTEXT_INLINE float Blend_Nonzero(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
+                                   const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
+                                   const SoftFloat &A4, const SoftFloat &B4)
+{
+    int64_t P3 = static_cast<int64_t>(A3.Sig) * B3.Sig, P4 = static_cast<int64_t>(A4.Sig) * B4.Sig;
+    int32_t E1 = A1.Scale + B1.Scale;
+    return softext_inline::Blend_Products(static_cast<int64_t>(A1.Sig) * B1.Sig, E1,
+                                          static_cast<int64_t>(A2.Sig) * B2.Sig, A2.Scale + B2.Scale,
+                                          P3, P3 == 0 ? E1 : A3.Scale + B3.Scale, P4,
+                                          P4 == 0 ? E1 : A4.Scale + B4.Scale, A1, B1, A2, B2, A3, B3,
+                                          A4, B4);
+}
+#endif
 
 SOFTEXT_INLINE float Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
                            const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
