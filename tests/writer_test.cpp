@@ -255,6 +255,70 @@ protected:
 
     }
 
+    // Is_Include and Is_Include_By_Steps give the same for Text, changed as
+    // Why says at byte At.
+    static bool Agree(const std::string &Text, const char *Why, size_t At)
+    {
+        bool Quick = Is_Include(Text.data(), Text.size());
+        bool Steps = Is_Include_By_Steps(Text.data(), Text.size());
+        EXPECT_EQ(Quick, Steps) << Why << " at byte " << At << ": "
+                                << testing::PrintToString(Text.substr(At < 60 ? 0 : At - 60, 160));
+        return Quick == Steps;
+    }
+
+    // The quick road agrees with the steps on Long and on Long with CR LF
+    // line ends, each byte of the given cases (-1: the echo, -2: the
+    // closing lines) changed, left out, doubled or a zero put before it,
+    // and each cut off at every byte.  The file is cut After cases after
+    // the case, so that a change near its end is read by the steps as the
+    // file's end.
+    void Expect_Changes_Agree(const std::string &Long, std::initializer_list<int> Frames, int After)
+    {
+        // What a byte may become: digits, a letter, the bytes of the
+        // grammar, line ends, a byte beyond ASCII, and the neighbours of '0'
+        // and '9' that a range test could let through.
+        const char Bytes[] = {'0', '1', '9', 'O', '.', '-', '+', ',', ' ', '\r', '\n', '/', ':', '<', '>', ';',
+                              '\x80', '\xB0', '\xFF'};
+        for (const std::string &Text : {Long, Crlf(Long)}) {
+            ASSERT_TRUE(Is_Include(Text.data(), Text.size()));
+            for (int Frame : Frames) {
+                std::string Head = "    #case (" + std::to_string(Frame) + ")";
+                size_t Start = Frame == -1 ? Text.find("// Echoing")
+                               : Frame == -2 ? Text.find("    #else")
+                                             : Text.find(Head);
+                size_t End = Frame == -2 ? Text.size() - 4 : Text.find("    #case (", Start + 1);
+                ASSERT_NE(Start, std::string::npos);
+                if (End == std::string::npos)
+                    End = Text.find("    #else");
+                std::string Cut = Text.substr(0, End + static_cast<size_t>(After) * (End - Start));
+                bool Ok = true;
+                for (size_t At = Start; At < End + 4 && Ok; At++) {
+                    for (char b : Bytes) {
+                        std::string Changed = Cut;
+                        if (Changed[At] == b)
+                            continue;
+                        Changed[At] = b;
+                        Ok = Ok && Agree(Changed, "a byte changed", At);
+                    }
+                    std::string Less = Cut, More = Cut, Digit = Cut;
+                    Less.erase(At, 1);
+                    More.insert(At, 1, Cut[At]);
+                    Digit.insert(At, 1, '0');
+                    Ok = Ok && Agree(Less, "a byte left out", At) && Agree(More, "a byte doubled", At) &&
+                         Agree(Digit, "a zero put in", At);
+                }
+                for (size_t n = Start; n < End + 200 && n <= Cut.size() && Ok; n++) {
+                    // The bytes after the cut are there, as in a longer
+                    // buffer, but not the file's.
+                    bool Quick = Is_Include(Cut.data(), n);
+                    EXPECT_TRUE(Quick) << "cut at " << n;
+                    EXPECT_EQ(Quick, Is_Include_By_Steps(Cut.data(), n)) << "cut at " << n;
+                    Ok = Quick;
+                }
+            }
+        }
+    }
+
     // Whole with the motion lines in each case, as --motion writes them.
     std::string With_Motion(const std::string &Text)
     {
@@ -454,63 +518,12 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
                      static_cast<int16_t>(k));
     End_Output();
     const std::string Long = Written().substr(Whole.size()); // written after Whole
-    auto Agree = [](const std::string &Text, const char *Why, size_t At) {
-        bool Quick = Is_Include(Text.data(), Text.size());
-        bool Steps = Is_Include_By_Steps(Text.data(), Text.size());
-        EXPECT_EQ(Quick, Steps) << Why << " at byte " << At << ": "
-                                << testing::PrintToString(Text.substr(At < 60 ? 0 : At - 60, 160));
-        return Quick == Steps;
-    };
-    // What a case's byte may become: digits, a letter, the bytes of the
-    // grammar, line ends, a byte beyond ASCII, and the neighbours of '0' and
-    // '9' that a range test could let through.
-    const char Bytes[] = {'0', '1', '9', 'O', '.', '-', '+', ',', ' ', '\r', '\n', '/', ':', '<', '>', ';',
-                          '\x80', '\xB0', '\xFF'};
-    for (const std::string &Text : {Long, Crlf(Long)}) {
-        ASSERT_TRUE(Is_Include(Text.data(), Text.size()));
-        // Cases of every form, where the frame number gains a digit or
-        // carries, where the form changes and where it is the case before's
-        // (frames 56 to 71 have one form: ten at a time from 60); the file
-        // cut twelve cases after it, room for ten at a time, so that a
-        // change near its end is read by the steps as the file's end.
-        // The echo lines first (-1), the closing lines last (-2).
-        for (int Frame : {-1, 0, 2, 5, 9, 10, 11, 19, 20, 25, 29, 30, 45, 60, 63, 69, 99, 100, 101, 199,
-                          200, 229, -2}) {
-            std::string Head = "    #case (" + std::to_string(Frame) + ")";
-            size_t Start = Frame == -1 ? Text.find("// Echoing")
-                           : Frame == -2 ? Text.find("    #else")
-                                         : Text.find(Head);
-            size_t End = Frame == -2 ? Text.size() - 4 : Text.find("    #case (", Start + 1);
-            ASSERT_NE(Start, std::string::npos);
-            if (End == std::string::npos)
-                End = Text.find("    #else");
-            std::string Cut = Text.substr(0, End + 12 * (End - Start));
-            bool Ok = true;
-            for (size_t At = Start; At < End + 4 && Ok; At++) {
-                for (char b : Bytes) {
-                    std::string Changed = Cut;
-                    if (Changed[At] == b)
-                        continue;
-                    Changed[At] = b;
-                    Ok = Ok && Agree(Changed, "a byte changed", At);
-                }
-                std::string Less = Cut, More = Cut, Digit = Cut;
-                Less.erase(At, 1);
-                More.insert(At, 1, Cut[At]);
-                Digit.insert(At, 1, '0');
-                Ok = Ok && Agree(Less, "a byte left out", At) && Agree(More, "a byte doubled", At) &&
-                     Agree(Digit, "a zero put in", At);
-            }
-            for (size_t n = Start; n < End + 200 && n <= Cut.size() && Ok; n++) {
-                // The bytes after the cut are there, as in a longer buffer,
-                // but not the file's.
-                bool Quick = Is_Include(Cut.data(), n);
-                EXPECT_TRUE(Quick) << "cut at " << n;
-                EXPECT_EQ(Quick, Is_Include_By_Steps(Cut.data(), n)) << "cut at " << n;
-                Ok = Quick;
-            }
-        }
-    }
+    // Cases of every form, where the frame number gains a digit or carries,
+    // where the form changes and where it is the case before's (frames 56
+    // to 71 have one form: ten at a time from 60), with room for ten at a
+    // time after each.
+    Expect_Changes_Agree(Long, {-1, 0, 2, 5, 9, 10, 11, 19, 20, 25, 29, 30, 45, 60, 63, 69, 99, 100,
+                                101, 199, 200, 229, -2}, 12);
     // Every case's frame number with a digit changed to each other digit.
     for (size_t Start = Long.find("    #case ("); Start != std::string::npos;
          Start = Long.find("    #case (", Start + 1)) {
@@ -584,6 +597,55 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
         std::string Mixed = Text.substr(0, Start) + Other + Text.substr(End);
         EXPECT_FALSE(Is_Include(Mixed.data(), Mixed.size()));
         EXPECT_FALSE(Is_Include_By_Steps(Mixed.data(), Mixed.size()));
+    }
+}
+
+// The same with the motion lines of --motion in every case, and numbers
+// the quick road leaves to the steps among them (a distance of 1000 and
+// more, a velocity below 2^-9).
+TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheStepsOnMotionLines)
+{
+    Points({Ctrl({0, -0.5f, 12.25f}, {-123.5f, 999.999f, 1000}, 3), Ctrl({1, 0.0004f, -7}, {0, -2.5f, 0}, 9)});
+    MotionOption = true;
+    for (int k = 0; k < 45; k++) {
+        float t = 0.03f * static_cast<float>(k);
+        VVel[k] = EndPointRecTyp(t - 0.555f, k == 27 ? 1e-4f : -1.5f, 12.5f * t);
+        VDir[k] = EndPointRecTyp(-0.6f, 0.8f * t, t - 1);
+        VDist[k] = k < 40 ? 0.5f * static_cast<float>(k) : 990 + static_cast<float>(k);
+    }
+    Start_Output();
+    for (int k = 0; k < 45; k++)
+        Write_Output(EndPointRecTyp(0.25f * static_cast<float>(k), -1, 0), static_cast<int16_t>(k));
+    End_Output();
+    MotionOption = false;
+    const std::string Long = Written().substr(Whole.size()); // written after Whole
+    ASSERT_NE(Long.find(MotionLine), std::string::npos);
+    Expect_Changes_Agree(Long, {-1, 0, 9, 10, 18, 27, 39, 40, 44, -2}, 2);
+    // The motion lines of every case but case Keep left out (-1: all), or
+    // of case Keep alone.
+    auto Motion_In = [&Long](int Keep, bool Only) {
+        std::string Out;
+        int Frame = -1;
+        for (size_t At = 0; At < Long.size();) {
+            size_t End = Long.find('\n', At) + 1;
+            std::string Line = Long.substr(At, End - At);
+            At = End;
+            if (Line.compare(0, 11, "    #case (") == 0)
+                Frame = std::stoi(Line.substr(11));
+            bool MotionLine = Line.compare(0, 27, "        #declare HERMITE_VE") == 0 && Line[27] != 'C';
+            MotionLine = MotionLine || Line.compare(0, 28, "        #declare HERMITE_DIR") == 0 ||
+                         Line.compare(0, 29, "        #declare HERMITE_DIST") == 0;
+            if (!MotionLine || (Frame == Keep) == Only)
+                Out += Line;
+        }
+        return Out;
+    };
+    std::string Plain = Motion_In(-1, true), One = Motion_In(20, true), AllBut = Motion_In(20, false);
+    EXPECT_TRUE(Is_Include(Plain.data(), Plain.size()));
+    ASSERT_NE(One, Plain);
+    for (const std::string &Text : {One, AllBut, Crlf(One), Crlf(AllBut)}) {
+        EXPECT_FALSE(Is_Include(Text.data(), Text.size()));
+        EXPECT_FALSE(Is_Include_By_Steps(Text.data(), Text.size()));
     }
 }
 

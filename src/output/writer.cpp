@@ -1087,6 +1087,71 @@ int Quick_Cases(ScanRecTyp &S, int Frame, CaseFormRecTyp &F)
     return Frame - First;
 }
 
+// Matches a line end at p of the file's kind (CR LF when Crlf) and moves p
+// past it; false when there is none.
+inline bool Quick_Eol(const char *&p, bool Crlf)
+{
+    if (Crlf ? p[0] != '\r' || p[1] != '\n' : p[0] != '\n')
+        return false;
+    p += 1 + Crlf;
+    return true;
+}
+
+// Matches n numbers at p as Quick_Number takes them, each followed by a
+// byte of Ends, and moves p past them; false when not sure.
+inline bool Quick_Numbers(const char *&p, int n, const char *Ends)
+{
+    for (int k = 0; k < n; k++) {
+        QuickNumberRec Num = Quick_Number(p);
+        if (Num.Len == 0 || p[Num.Len] != Ends[k])
+            return false;
+        p += Num.Len + 1;
+    }
+    return true;
+}
+
+// Matches case Frame with its motion lines as Match_Cases does when the
+// cases declare the motion, the line end known, on the quick road; false,
+// and nothing matched, when not sure.  A case is at most 293 bytes.
+bool Quick_Motion_Case(ScanRecTyp &S, int Frame)
+{
+    const size_t MotionRoom = 384; // bytes ahead that it never reads past
+    if (S.Eol == 0 || S.Len - S.At < MotionRoom)
+        return false;
+    bool Crlf = S.Eol == 2;
+    const char *p = S.Text + S.At;
+    if (!Same(p, "    #case ("))
+        return false;
+    p += FramePos;
+    char Number[8];
+    int Width = static_cast<int>(Put_Int(Number, Frame) - Number);
+    for (int i = 0; i < Width; i++)
+        if (*p++ != Number[i])
+            return false;
+    if (*p++ != ')' || !Quick_Eol(p, Crlf) || !Same(p, "        #declare HERMITE_VEC = <"))
+        return false;
+    p += sizeof "        #declare HERMITE_VEC = <" - 1;
+    if (!Quick_Numbers(p, 3, ",,>") || *p++ != ';' || !Quick_Eol(p, Crlf) ||
+        !Same(p, "        #declare HERMITE_VEL = <"))
+        return false;
+    p += sizeof "        #declare HERMITE_VEL = <" - 1;
+    if (!Quick_Numbers(p, 3, ",,>") || *p++ != ';' || !Quick_Eol(p, Crlf) ||
+        !Same(p, "        #declare HERMITE_DIR = <"))
+        return false;
+    p += sizeof "        #declare HERMITE_DIR = <" - 1;
+    if (!Quick_Numbers(p, 3, ",,>") || *p++ != ';' || !Quick_Eol(p, Crlf) ||
+        !Same(p, "        #declare HERMITE_DIST = "))
+        return false;
+    p += sizeof "        #declare HERMITE_DIST = " - 1;
+    if (!Quick_Numbers(p, 1, ";") || !Quick_Eol(p, Crlf) || !Same(p, "        #break;"))
+        return false;
+    p += sizeof "        #break;" - 1;
+    if (!Quick_Eol(p, Crlf))
+        return false;
+    S.At = static_cast<size_t>(p - S.Text);
+    return true;
+}
+
 // Matches the cases, frame 0 on, and the closing lines.
 void Match_Cases(ScanRecTyp &S)
 {
@@ -1104,6 +1169,10 @@ void Match_Cases(ScanRecTyp &S)
                 Frame += n - 1;
                 continue;
             }
+        }
+        if (!S.Bad && Motion != 0 && S.Quick && Quick_Motion_Case(S, Frame)) {
+            Motion = 1; // as the steps would decide at the case's first motion line
+            continue;
         }
         Match(S, "    #case (");
         char Number[8];
