@@ -664,6 +664,7 @@ const int FramePos = sizeof "    #case (" - 1;
     (defined(__SSE2__) || (defined(__ARM_NEON) && defined(__aarch64__)))
 #define QUICK_VECTORS 1 // 16-byte vectors the machine has, by the compiler's vector extensions
 typedef signed char ByteVector __attribute__((vector_size(16)));
+typedef unsigned char WrapVector __attribute__((vector_size(16))); // bytes whose sums wrap
 #else
 #define QUICK_VECTORS 0 // words of 64 bits, byte by byte within them
 #endif
@@ -755,6 +756,13 @@ inline ByteVector Load_Form(const unsigned char *p)
     return Load_Vector(__builtin_assume_aligned(p, 16));
 }
 
+// a - b byte by byte, wrapping as unsigned bytes do: the bytes of a file are
+// any bytes, and a signed byte's difference could overflow.
+inline ByteVector Wrapping_Sub(ByteVector a, ByteVector b)
+{
+    return reinterpret_cast<ByteVector>(reinterpret_cast<WrapVector>(a) - reinterpret_cast<WrapVector>(b));
+}
+
 // True when every byte of v is 0xFF.
 inline bool All_Set(ByteVector v)
 {
@@ -777,13 +785,14 @@ template <int Exact, int Mixed>
 COMMON_PATH ByteVector Fitting(const char *p, const CaseFormRecTyp &F, ByteVector First, size_t TailAt,
                                ByteVector Step = ByteVector{})
 {
-    ByteVector Good = (Load_Vector(p) - Step == First) & (Load_Vector(p + TailAt) == Load_Form(F.Tail));
+    ByteVector Good =
+        (Wrapping_Sub(Load_Vector(p), Step) == First) & (Load_Vector(p + TailAt) == Load_Form(F.Tail));
     for (int i = 1; i < Exact; i++)
         Good &= Load_Vector(p + 16 * i) == Load_Form(F.Expect + 16 * i);
-    ByteVector Bad = (Load_Vector(p + 16 * Exact) - Load_Form(F.Base + 16 * Exact)) >
+    ByteVector Bad = Wrapping_Sub(Load_Vector(p + 16 * Exact), Load_Form(F.Base + 16 * Exact)) >
                      Load_Form(F.Lim + 16 * Exact);
     for (int i = Exact + 1; i < Exact + Mixed; i++)
-        Bad |= (Load_Vector(p + 16 * i) - Load_Form(F.Base + 16 * i)) > Load_Form(F.Lim + 16 * i);
+        Bad |= Wrapping_Sub(Load_Vector(p + 16 * i), Load_Form(F.Base + 16 * i)) > Load_Form(F.Lim + 16 * i);
     return Good & ~Bad;
 }
 
