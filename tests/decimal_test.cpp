@@ -109,4 +109,28 @@ TEST(DecimalTest, RandomDecimalsAsStrtofReadsThem)
     }
 }
 
+// The short decimals that one product or quotient of floats converts: every
+// significand next to the limit of 2^24 (above it the conversion of the
+// digits would round first) with every power of ten it takes, and random
+// short decimals, against the C library.
+TEST(DecimalTest, ShortDecimalsAsStrtofReadsThem)
+{
+    auto Check = [](uint64_t w, int q) {
+        std::string Digits = std::to_string(w);
+        for (const std::string &t : {Digits + "e" + std::to_string(q), "-" + Digits + "e" + std::to_string(q)})
+            ASSERT_EQ(Convert(t), Bits_Of(strtof(t.c_str(), nullptr))) << t;
+    };
+    for (int q = -12; q <= 12; q++)
+        for (uint64_t w = (uint64_t(1) << 24) - 40; w <= (uint64_t(1) << 24) + 40; w++)
+            Check(w, q);
+    EXPECT_EQ(Convert("1677721.7"), Bits_Of(1677721.75f)); // its digits as a float would round first
+    EXPECT_EQ(Convert("0.1"), 0x3DCCCCCDu);
+    EXPECT_EQ(Convert("-2.5e-10"), Bits_Of(strtof("-2.5e-10", nullptr)));
+    std::mt19937_64 Rng(11);
+    for (int n = 0; n < 200000; n++) {
+        uint64_t w = Rng() % (uint64_t(1) << (1 + Rng() % 25));
+        Check(w, static_cast<int>(Rng() % 23) - 11);
+    }
+}
+
 } // namespace

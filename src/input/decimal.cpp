@@ -451,6 +451,27 @@ float Long_Decimal(const char *Text, int Len)
     return v;
 }
 
+// The short decimals of a file ("3.25", "-0.5", "100"): up to 2^24 with a
+// power of ten up to 10^10 either way.  Both are floats exactly, so one IEEE
+// product or quotient rounds the decimal's exact value once.  Where the
+// operation is done in the x87's 64 or 53 bits and rounded to a float after,
+// the result is the same: a product of two floats is exact in 48 bits, and a
+// quotient rounded first to 2 * 24 + 2 bits or more rounds to the same float.
+const uint64_t ExactFloatInt = uint64_t(1) << 24;
+const int MaxExactPow10 = 10; // 5^10 < 2^24
+const float ExactPow10[MaxExactPow10 + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                             1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// w * 10^q as the bits of the nearest float, for w and q as above.
+uint32_t One_Operation(uint32_t w, int q)
+{
+    float f = static_cast<float>(w);
+    f = q < 0 ? f / ExactPow10[-q] : f * ExactPow10[q];
+    uint32_t Bits;
+    memcpy(&Bits, &f, sizeof Bits); // stored: rounded to a float here if not before
+    return Bits;
+}
+
 } // namespace
 
 // Nearly every decimal of a control-point file has at most 19 digits, which
@@ -481,6 +502,8 @@ float Decimal_To_Float(const char *Text, int Len)
         Bits = 0;
     else if (q > LargestPow10) // 10^39 or more
         Bits = FloatInfBits;
+    else if (w <= ExactFloatInt && q >= -MaxExactPow10 && q <= MaxExactPow10)
+        Bits = One_Operation(static_cast<uint32_t>(w), static_cast<int>(q));
     else {
         bool Sure;
         Bits = Eisel_Lemire(w, static_cast<int>(q), Sure);
