@@ -1,0 +1,112 @@
+// What the include file's writer and its recogniser both use: the decimal
+// digits of a whole number as the writer puts them (the recogniser writes a
+// frame number the same way to compare it), and the marks that keep a rare
+// path out of line and a common one inline.  Private to src/output.
+#ifndef TRAGORA_INCLUDE_TEXT_H
+#define TRAGORA_INCLUDE_TEXT_H
+
+#include <cstdint>
+#include <cstring>
+
+inline constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+
+// The numbers 0 to 999, four bytes each: three digits with leading zeros and
+// the count of digits without them.  A group of three digits is copied from
+// here in one four-byte move (the fourth byte is overwritten by what
+// follows); a leading group from its first digit that is not a leading zero.
+struct DigitTableRec {
+    char Text[4 * 1000 + 4];
+    constexpr DigitTableRec() : Text()
+    {
+        for (int i = 0; i < 1000; i++) {
+            Text[4 * i] = static_cast<char>('0' + i / 100);
+            Text[4 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+            Text[4 * i + 2] = static_cast<char>('0' + i % 10);
+            Text[4 * i + 3] = static_cast<char>(i >= 100 ? 3 : i >= 10 ? 2 : 1);
+        }
+    }
+};
+inline constexpr DigitTableRec DigitTable;
+
+// Writes the three digits of v < 1000 with leading zeros; four bytes are
+// stored.
+inline char *Put_Three(char *p, uint32_t v)
+{
+    memcpy(p, DigitTable.Text + 4 * v, 4);
+    return p + 3;
+}
+
+// Writes v < 1000 without leading zeros; four bytes are stored.
+inline char *Put_Leading(char *p, uint32_t v)
+{
+    int n = DigitTable.Text[4 * v + 3];
+    memcpy(p, DigitTable.Text + 4 * v + 3 - n, 4);
+    return p + n;
+}
+
+// Writes two decimal digits of v < 100.
+inline char *Put_Pair(char *p, uint32_t v)
+{
+    memcpy(p, DigitPairs + 2 * v, 2);
+    return p + 2;
+}
+
+// Writes v in decimal, exactly Width digits with leading zeros.
+inline char *Put_Fixed(char *p, uint32_t v, int Width)
+{
+    char *End = p + Width;
+    char *q = End;
+    while (q - p >= 2) {
+        q -= 2;
+        Put_Pair(q, v % 100);
+        v /= 100;
+    }
+    if (q > p)
+        *--q = static_cast<char>('0' + v % 10);
+    return End;
+}
+
+// Writes v in decimal without leading zeros; the short numbers that make up
+// most of a path take no loop.
+inline char *Put_Unsigned(char *p, uint32_t v)
+{
+    if (v < 1000) // every frame number
+        return Put_Leading(p, v);
+    if (v < 1000000)
+        return Put_Three(Put_Leading(p, v / 1000), v % 1000);
+    int n = 4;
+    for (uint32_t Limit = 10000; n < 10 && v >= Limit; Limit *= 10)
+        n++;
+    return Put_Fixed(p, v, n);
+}
+
+// Writes v in decimal without leading zeros, a "-" before a negative one.
+inline char *Put_Int(char *p, int v)
+{
+    if (v < 0) {
+        *p++ = '-';
+        return Put_Unsigned(p, 0u - static_cast<uint32_t>(v));
+    }
+    return Put_Unsigned(p, static_cast<uint32_t>(v));
+}
+
+// Keeps the rare path out of the common one, which then needs fewer
+// registers saved on every call.
+#if defined(_MSC_VER)
+#define RARE_PATH __declspec(noinline)
+#else
+#define RARE_PATH __attribute__((noinline))
+#endif
+// And the common path inlined where it is used, saving a call per number.
+#if defined(_MSC_VER)
+#define COMMON_PATH __forceinline
+#elif defined(__GNUC__)
+#define COMMON_PATH inline __attribute__((always_inline))
+#else
+#define COMMON_PATH inline
+#endif
+
+#endif
