@@ -324,7 +324,8 @@ TEST(MotionLength, UnscaledAgreesWithScaled)
 // integers (the software arithmetic): they must agree with the four terms
 // summed one by one on every segment, above all where the positions'
 // exponents lie 39 to 42 apart (the bound taken, and beyond it) and where a
-// position or a tangent is zero.
+// position or a tangent is zero, and where a coordinate stays put, so that
+// the sum is a zero whose sign the four terms decide.
 template <class Ext> void Check_Combine_With_Gap()
 {
     std::mt19937 Rng(11);
@@ -340,12 +341,26 @@ template <class Ext> void Check_Combine_With_Gap()
         CtrlRecTyp a{}, b{};
         a.Vpt = EndPointRecTyp(Any(e1), k % 7 == 0 ? 0 : Any(e2), Any(e1 - 140));
         b.Vpt = EndPointRecTyp(Any(e2), Any(e1), k % 5 == 0 ? 0 : Any(e2));
-        a.DVpt = EndPointRecTyp(Any(e1), Any(e2), 0);
-        b.DVpt = EndPointRecTyp(Any(e2), 0, Any(e1));
+        a.DVpt = EndPointRecTyp(Any(e1), Any(e2), k % 2 ? 0 : Any(e2));
+        b.DVpt = EndPointRecTyp(Any(e2), k % 2 ? 0 : Any(e1), Any(e1));
+        // Zero tangents in a coordinate, of either sign: where that makes
+        // every term of a sum zero (equal ends; W1 = 0 at t = 0 or 1), the
+        // four terms decide the zero's sign.
+        const float Zeros[] = {0.0f, -0.0f};
+        if (k % 9 == 0) { // the coordinate stays put
+            a.Vpt.y = k % 27 == 0 ? Any(e1) : Zeros[Rng() % 2];
+            b.Vpt.y = k % 27 == 0 ? a.Vpt.y : Zeros[Rng() % 2];
+            a.DVpt.y = Zeros[Rng() % 2];
+            b.DVpt.y = Zeros[Rng() % 2];
+        } else if (k % 9 == 3)
+            a.DVpt.y = Zeros[Rng() % 2];
+        else if (k % 9 == 6)
+            b.DVpt.y = Zeros[Rng() % 2];
         motion::EndsRec<Ext> Ends;
         Ends.Take(a, b);
         (Ends.Exact ? Exact : Inexact)++;
-        float t = static_cast<float>(Rng() % 4097) / 4096;
+        // The ends of the segment often, where weights are 0.
+        float t = k % 8 == 1 ? 1 : k % 8 == 5 ? 0 : static_cast<float>(Rng() % 4097) / 4096;
         for (const motion::WeightsRec &W : {motion::Velocity_Weights<Ext>(t),
                                             motion::Bend_Weights<Ext>(t), motion::Turn_Weights()}) {
             EndPointRecTyp Want(Ends.Combine(a.Vpt.x, b.Vpt.x, a.DVpt.x, b.DVpt.x, W),

@@ -277,6 +277,13 @@ inline bool Exact_Difference(float a, float b)
     return -39 <= Gap && Gap <= 39;
 }
 
+// True when a coordinate's sum W1 p1 + W2 p2 + W3 t1 + W4 t2 can be a zero
+// whose sign the four terms decide while (p1 - p2) W1 gives the other: where
+// (p1 - p2) W1 is a zero (equal ends, or W1 = 0) and so are the other two
+// terms.  No weights of the motion are 0 in W3 and W4 at once, so that needs
+// a zero tangent.
+inline bool Zero_Sum_Possible(float t1, float t2) { return t1 == 0 || t2 == 0; }
+
 // Three Ext values with a default, for records that need one.
 template <class Ext> struct ExtVecRec {
     Ext x, y, z;
@@ -298,6 +305,8 @@ template <class Ext> struct EndsRec {
     // P1 - P2 is exact in Ext in every coordinate: then it stands for the
     // sum of the two position terms, which are both exact (products of two
     // floats), so that the one rounding of their sum is that of it times W1.
+    // Not where a coordinate's sum may be a zero of the other sign
+    // (Zero_Sum_Possible): such a segment takes the four terms.
     bool Exact;
     ExtVecRec<Ext> Gap, ExtT1, ExtT2; // P1 - P2, T1 and T2 in Ext, when Exact
     // The ends as the software arithmetic's blend of float products takes
@@ -312,7 +321,8 @@ template <class Ext> struct EndsRec {
         T2 = b.DVpt;
         Overflow = false;
         Exact = Exact_Difference(P1.x, P2.x) && Exact_Difference(P1.y, P2.y) &&
-                Exact_Difference(P1.z, P2.z);
+                Exact_Difference(P1.z, P2.z) && !Zero_Sum_Possible(T1.x, T2.x) &&
+                !Zero_Sum_Possible(T1.y, T2.y) && !Zero_Sum_Possible(T1.z, T2.z);
         if (std::is_same<Ext, SoftExt>::value) {
             const float *Ends[4] = {&P1.x, &P2.x, &T1.x, &T2.x};
             BlendEndRec *Blends[4] = {BlendP1, BlendP2, BlendT1, BlendT2};

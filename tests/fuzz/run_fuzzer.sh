@@ -17,5 +17,7 @@ status=$?
 if [ $status != 0 ]; then
   echo "fuzzer finding (status $status), inputs in $artifacts:"
   ls -l "$artifacts"
+  # libFuzzer ends a finding with 77, which ctest would read as "skipped".
+  exit 1
 fi
-exit $status
+exit 0
