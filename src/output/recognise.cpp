@@ -836,19 +836,18 @@ bool Quick_Motion_Case(ScanRecTyp &S, int Frame)
     if (*p++ != ')' || !Quick_Eol(p, Crlf) || !Same(p, "        #declare HERMITE_VEC = <"))
         return false;
     p += sizeof "        #declare HERMITE_VEC = <" - 1;
-    if (!Quick_Numbers(p, 3, ",,>") || *p++ != ';' || !Quick_Eol(p, Crlf) ||
-        !Same(p, "        #declare HERMITE_VEL = <"))
+    if (!Quick_Numbers(p, 3, ",,>") || *p++ != ';' || !Quick_Eol(p, Crlf))
         return false;
-    p += sizeof "        #declare HERMITE_VEL = <" - 1;
-    if (!Quick_Numbers(p, 3, ",,>") || *p++ != ';' || !Quick_Eol(p, Crlf) ||
-        !Same(p, "        #declare HERMITE_DIR = <"))
-        return false;
-    p += sizeof "        #declare HERMITE_DIR = <" - 1;
-    if (!Quick_Numbers(p, 3, ",,>") || *p++ != ';' || !Quick_Eol(p, Crlf) ||
-        !Same(p, "        #declare HERMITE_DIST = "))
-        return false;
-    p += sizeof "        #declare HERMITE_DIST = " - 1;
-    if (!Quick_Numbers(p, 1, ";") || !Quick_Eol(p, Crlf) || !Same(p, "        #break;"))
+    for (const MotionLineRecTyp &m : MotionLines) {
+        if (memcmp(p, m.Start, m.Len) != 0)
+            return false;
+        p += m.Len;
+        bool Numbers = m.Vector ? *p++ == '<' && Quick_Numbers(p, 3, ",,>") && *p++ == ';'
+                                : Quick_Numbers(p, 1, ";");
+        if (!Numbers || !Quick_Eol(p, Crlf))
+            return false;
+    }
+    if (!Same(p, "        #break;"))
         return false;
     p += sizeof "        #break;" - 1;
     if (!Quick_Eol(p, Crlf))
