@@ -264,6 +264,36 @@ TEST_F(CliTest, OptionsAndNames)
     EXPECT_EQ(Slurp(At("prompted.inc")), Fixture("two_points_motion.inc"));
 }
 
+// --zero-on-success turns the two statuses round, and nothing else: a
+// complete run, --help and --version give 0; a failed run, a refused file
+// and a refused command line give 1, with the same message and files.
+TEST_F(CliTest, ZeroOnSuccess)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    Spit(At("bad.txt"), "1 2 3\n");
+    Spit(At("other.txt"), "not an include\n");
+    struct Case {
+        const char *Arg;
+        int Status;
+    } Cases[] = {
+        {"path.txt a.inc", 1},  {"bad.txt b.inc", 0},      {"path.txt other.txt", 0},
+        {"missing.txt c.inc", 0}, {"--bogus path.txt d.inc", 0}, {"--help", 1},
+        {"--version", 1},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Arg);
+        Outcome Plain = Tragora(c.Arg);
+        std::string Left = Listing();
+        Outcome Turned = Tragora(std::string(c.Arg) + " --zero-on-success");
+        EXPECT_EQ(Plain.Status, c.Status);
+        EXPECT_EQ(Turned.Status, 1 - c.Status);
+        EXPECT_EQ(Turned.Out, Plain.Out);
+        EXPECT_EQ(Turned.Err, Plain.Err);
+        EXPECT_EQ(Listing(), Left);
+    }
+    EXPECT_EQ(Slurp(At("a.inc")), Fixture("two_points.inc"));
+}
+
 TEST_F(CliTest, PromptsForMissingNames)
 {
     Spit(At("path.txt"), Fixture("two_points.txt"));
@@ -306,8 +336,8 @@ TEST_F(CliTest, HelpAndVersion)
         SCOPED_TRACE(Arg);
         Outcome r = Tragora(Arg);
         EXPECT_EQ(r.Status, 1);
-        EXPECT_EQ(r.Out.rfind("usage: tragora [--motion] [--even-speed] [control-point-file "
-                              "[include-file]]\n",
+        EXPECT_EQ(r.Out.rfind("usage: tragora [--motion] [--even-speed] [--zero-on-success]\n"
+                              "               [control-point-file [include-file]]\n",
                               0),
                   0u)
             << r.Out;

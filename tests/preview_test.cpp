@@ -488,8 +488,8 @@ TEST_F(PreviewTest, HelpVersionAndUsage)
 {
     Outcome r = Preview("--help");
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Out.rfind("usage: tragora-preview [--motion] [--even-speed] control-point-file "
-                          "[scene-file]\n",
+    EXPECT_EQ(r.Out.rfind("usage: tragora-preview [--motion] [--even-speed] [--zero-on-success]\n"
+                          "                       control-point-file [scene-file]\n",
                           0),
               0u);
     EXPECT_EQ(Preview("-h").Out, r.Out);
@@ -499,8 +499,34 @@ TEST_F(PreviewTest, HelpVersionAndUsage)
     r = Preview("");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "");
-    EXPECT_EQ(r.Err, "usage: tragora-preview [--motion] [--even-speed] control-point-file "
-                     "[scene-file]\n");
+    EXPECT_EQ(r.Err, "usage: tragora-preview [--motion] [--even-speed] [--zero-on-success] "
+                     "control-point-file [scene-file]\n");
+}
+
+// --zero-on-success turns the two statuses round, and nothing else: a
+// complete run, --help and --version give 0; a failed run and a refused
+// command line give 1, with the same message.
+TEST_F(PreviewTest, ZeroOnSuccess)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    Spit(At("bad.txt"), "1 2 3\n");
+    struct Case {
+        const char *Arg;
+        int Status;
+    } Cases[] = {
+        {"path.txt a.pov", 1},   {"bad.txt b.pov", 0}, {"", 0},
+        {"--bogus path.txt", 0}, {"--help", 1},        {"--version", 1},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Arg);
+        Outcome Plain = Preview(c.Arg);
+        Outcome Turned = Preview(std::string("--zero-on-success ") + c.Arg);
+        EXPECT_EQ(Plain.Status, c.Status);
+        EXPECT_EQ(Turned.Status, 1 - c.Status);
+        EXPECT_EQ(Turned.Out, Plain.Out);
+        EXPECT_EQ(Turned.Err, Plain.Err);
+    }
+    EXPECT_EQ(Slurp(At("a.pov")).empty(), false);
 }
 
 } // namespace

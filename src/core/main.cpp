@@ -2,10 +2,12 @@
 // through them with one position per frame, and writes a POV-Ray include file
 // that declares HERMITE_VEC for the frame in HERMITE_FRAME.
 //
-//   tragora [--motion] [--even-speed] [control-point-file [include-file]]
+//   tragora [--motion] [--even-speed] [--zero-on-success]
+//           [control-point-file [include-file]]
 //
 // Missing names are asked for on the console.  The exit status is 1 for a
-// complete run and 0 for a failed one; a failure is one line on stderr.
+// complete run and 0 for a failed one (--zero-on-success turns them round); a
+// failure is one line on stderr.
 //
 // The include file is written over only when it is new, empty or an include
 // file of this tool, and is replaced whole or not at all (src/system/outfile.h).
@@ -15,7 +17,8 @@
 
 namespace {
 
-const char Usage[] = "usage: tragora [--motion] [--even-speed] [control-point-file [include-file]]\n"
+const char Usage[] = "usage: tragora [--motion] [--even-speed] [--zero-on-success]\n"
+                     "               [control-point-file [include-file]]\n"
                      "\n"
                      "Reads control points (x y z  dx dy dz  frames: seven numbers a point,\n"
                      "wherever the lines break; usually one point a line),\n"
@@ -28,12 +31,16 @@ const char Usage[] = "usage: tragora [--motion] [--even-speed] [control-point-fi
                      "                and HERMITE_DIST (the distance along the path from frame 0)\n"
                      "  --even-speed  the frames of each segment lie at equal distances along\n"
                      "                it; the frame count and the key points' frames stay\n"
+                     "  --zero-on-success  exit status 0 for a complete run and 1 for a failed\n"
+                     "                one, as make, CI and the shell's && take them:\n"
+                     "                tragora --zero-on-success path.txt path.inc && povray ...\n"
                      "\n"
                      "Options may stand anywhere before --; after it every word is a name\n"
                      "(or give a name that begins with - as ./-name).\n"
                      "\n"
                      "Exit status: 1 when the include file is written, 0 when the run failed\n"
-                     "(one line on standard error says why).  See man tragora.\n";
+                     "(one line on standard error says why); with --zero-on-success 0 and 1.\n"
+                     "See man tragora.\n";
 
 // Words for an existing file that is no include file of this tool, for the
 // refusal to write over it: a control-point file, given as the output by
@@ -54,12 +61,12 @@ int main(int argc, char **argv)
 {
     int Status;
     if (!Start_Run(Tragora, argc, argv, Status))
-        return Status;
+        return Exit_Status(Status);
     Run.InputName = Run.ArgCnt >= 1 ? Copy_Name(InputFileName, Run.Args[0])
                                     : Typed_Name(InputFileName, "Enter Input Filename:");
     Run.OutputName = Run.ArgCnt >= 2 ? Copy_Name(OutputFileName, Run.Args[1])
                                      : Typed_Name(OutputFileName, "Enter Output filename:");
     if (Open_Files() && Read_Stage() && Generate_Stage() && Start_Output_File())
         Write_Include();
-    return End_Run();
+    return Exit_Status(End_Run());
 }

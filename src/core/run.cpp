@@ -64,7 +64,16 @@ bool Name_Usable(NameResult r, const char *What)
 namespace {
 
 // What a word of the command line is.
-enum WordKind { WordName, WordMotion, WordEvenSpeed, WordHelp, WordVersion, WordEnd, WordUnknown };
+enum WordKind {
+    WordName,
+    WordMotion,
+    WordEvenSpeed,
+    WordZeroOnSuccess,
+    WordHelp,
+    WordVersion,
+    WordEnd,
+    WordUnknown
+};
 
 WordKind Kind_Of(const char *Word)
 {
@@ -74,6 +83,8 @@ WordKind Kind_Of(const char *Word)
         return WordMotion;
     if (strcmp(Word, "--even-speed") == 0)
         return WordEvenSpeed;
+    if (strcmp(Word, "--zero-on-success") == 0)
+        return WordZeroOnSuccess;
     if (strcmp(Word, "--help") == 0 || strcmp(Word, "-h") == 0)
         return WordHelp;
     if (strcmp(Word, "--version") == 0)
@@ -88,6 +99,7 @@ struct CommandRec {
     int Names;           // the names, moved to the front of argv's words
     const char *Unknown; // the first word that is no option, if any
     bool Help, Version;
+    bool ZeroOnSuccess;
 };
 
 // Takes the options out of the words of argv, wherever they stand before a
@@ -95,7 +107,7 @@ struct CommandRec {
 // argv[1] on.
 CommandRec Read_Command_Line(int argc, char **argv)
 {
-    CommandRec c = {0, nullptr, false, false};
+    CommandRec c = {0, nullptr, false, false, false};
     MotionOption = false;
     EvenSpeedOption = false;
     bool Options = true; // no "--" yet
@@ -107,6 +119,8 @@ CommandRec Read_Command_Line(int argc, char **argv)
             MotionOption = true;
         else if (k == WordEvenSpeed)
             EvenSpeedOption = true;
+        else if (k == WordZeroOnSuccess)
+            c.ZeroOnSuccess = true;
         else if (k == WordHelp)
             c.Help = true;
         else if (k == WordVersion)
@@ -125,6 +139,8 @@ bool Start_Run(const ProgramRecTyp &Program, int argc, char **argv, int &Status)
 {
     Open_Standard_Streams();
     CommandRec Command = Read_Command_Line(argc, argv);
+    Run = RunRecTyp();
+    Run.ZeroOnSuccess = Command.ZeroOnSuccess;
     if (Command.Unknown == nullptr && (Command.Help || Command.Version)) {
         const char *Text = Command.Help ? Program.Usage : Program.Version;
         // A text that does not arrive (a full disk) is a failed run, and
@@ -135,7 +151,6 @@ bool Start_Run(const ProgramRecTyp &Program, int argc, char **argv, int &Status)
                     strerror(errno != 0 ? errno : EIO));
         return false;
     }
-    Run = RunRecTyp();
     Run.Program = &Program;
     Run.ArgCnt = Command.Names;
     Run.Args = argv + 1;

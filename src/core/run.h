@@ -39,12 +39,19 @@ struct RunRecTyp {
     NameResult InputName = NameOk;  // what became of the input name
     NameResult OutputName = NameOk; // ... and of the output name
     int ConsoleErrno = 0;        // errno of a failed read of the console
+    bool ZeroOnSuccess = false;  // --zero-on-success: the statuses turned round
 };
 extern RunRecTyp Run;
 
+// The exit status for main to return for Status (1 complete, 0 failed): the
+// same, or with --zero-on-success 0 for a complete run (an answered --help or
+// --version too) and 1 for a failed one, as make, CI and the shell's && take
+// them.
+inline int Exit_Status(int Status) { return Run.ZeroOnSuccess ? 1 - Status : Status; }
+
 // Starts a run of Program: makes sure of the standard streams, takes the
-// options out of the command line (--motion, --even-speed, --help, -h,
-// --version, anywhere before a "--"; after it every word is a name), answers
+// options out of the command line (--motion, --even-speed,
+// --zero-on-success, --help, -h, --version, anywhere before a "--"; after it every word is a name), answers
 // --help or --version on standard output, and sets up the run and its tables
 // with the names in Run.Args.  False when the run has ended already, with the
 // status for main to return: the option was answered, or the command line

@@ -2,12 +2,14 @@
 // same path, and writes a POV-Ray scene that shows the whole path in one
 // picture, with no include file and no other file.
 //
-//   tragora-preview [--motion] [--even-speed] control-point-file [scene-file]
+//   tragora-preview [--motion] [--even-speed] [--zero-on-success]
+//                   control-point-file [scene-file]
 //
 // The scene's name is by default that of the control points with
 // "_preview.pov" for their extension, in their folder: path.txt gives
 // path_preview.pov.  The exit status is tragora's: 1 when the scene is
-// written, 0 when the run failed, with one line on stderr.
+// written, 0 when the run failed, with one line on stderr; --zero-on-success
+// turns them round.
 #include <cstring>
 
 #include "../core/run.h"
@@ -17,7 +19,8 @@
 namespace {
 
 const char Usage[] =
-    "usage: tragora-preview [--motion] [--even-speed] control-point-file [scene-file]\n"
+    "usage: tragora-preview [--motion] [--even-speed] [--zero-on-success]\n"
+    "                       control-point-file [scene-file]\n"
     "\n"
     "Reads control points as tragora does and writes a POV-Ray scene that shows\n"
     "the whole path in one picture: every frame coloured by its speed, the\n"
@@ -28,11 +31,14 @@ const char Usage[] =
     "  --even-speed  shows the frames as tragora --even-speed places them, at\n"
     "                equal distances along each segment\n"
     "  --motion      accepted as tragora takes it; the picture is the same\n"
+    "  --zero-on-success  exit status 0 for a complete run and 1 for a failed\n"
+    "                one, as make, CI and the shell's && take them\n"
     "\n"
     "Options may stand anywhere before --; after it every word is a name.\n"
     "\n"
     "Exit status: 1 when the scene is written, 0 when the run failed (one line\n"
-    "on standard error says why).  See man tragora-preview.\n";
+    "on standard error says why); with --zero-on-success 0 and 1.\n"
+    "See man tragora-preview.\n";
 
 const char DefaultEnd[] = "_preview.pov";
 
@@ -69,15 +75,15 @@ int main(int argc, char **argv)
 {
     int Status;
     if (!Start_Run(Preview, argc, argv, Status))
-        return Status;
+        return Exit_Status(Status);
     if (Run.ArgCnt < 1) {
-        Set_Failure("usage: tragora-preview [--motion] [--even-speed] control-point-file "
-                    "[scene-file]");
-        return End_Run();
+        Set_Failure("usage: tragora-preview [--motion] [--even-speed] [--zero-on-success] "
+                    "control-point-file [scene-file]");
+        return Exit_Status(End_Run());
     }
     Run.InputName = Copy_Name(InputFileName, Run.Args[0]);
     Run.OutputName = Run.ArgCnt >= 2 ? Copy_Name(OutputFileName, Run.Args[1]) : Default_Name();
     if (Open_Files() && Read_Stage() && Generate_Stage() && Start_Output_File())
         Write_Scene(InputFileName, OutputFileName);
-    return End_Run();
+    return Exit_Status(End_Run());
 }

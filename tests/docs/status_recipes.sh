@@ -37,5 +37,17 @@ PATH="$work:$PATH" make -s good.inc >/dev/null 2>&1 || { echo "make: a good run 
 PATH="$work:$PATH" make -s bad.inc >/dev/null 2>&1 && { echo "make: a failed run succeeded"; failed=1; }
 [ -e bad.inc ] && { echo "make: a failed run left its include file"; failed=1; }
 PATH="$work:$PATH" make -s bad.inc >/dev/null 2>&1 && { echo "make: the second make took a failed run as up to date"; failed=1; }
-[ $failed = 0 ] && echo "the shell function and the make rule see success as status 1"
+
+# The same with --zero-on-success: the shell's && and a plain make rule.
+tragora --zero-on-success good.txt good2.inc && next=ran || next=stopped
+[ "$next" = ran ] || { echo "--zero-on-success: a good run stopped the next command"; failed=1; }
+tragora --zero-on-success bad.txt bad2.inc 2>/dev/null && next=ran || next=stopped
+[ "$next" = stopped ] || { echo "--zero-on-success: a failed run let the next command run"; failed=1; }
+printf '.DELETE_ON_ERROR:\n%%.inc: %%.txt\n\ttragora --zero-on-success $< $@\n' > Makefile
+rm -f good.inc bad.inc
+PATH="$work:$PATH" make -s good.inc >/dev/null 2>&1 || { echo "make --zero-on-success: a good run failed"; failed=1; }
+[ -s good.inc ] || { echo "make --zero-on-success: no include file"; failed=1; }
+PATH="$work:$PATH" make -s bad.inc >/dev/null 2>&1 && { echo "make --zero-on-success: a failed run succeeded"; failed=1; }
+[ -e bad.inc ] && { echo "make --zero-on-success: a failed run left its include file"; failed=1; }
+[ $failed = 0 ] && echo "the shell function and the make rule see success as status 1, and as 0 with --zero-on-success"
 exit $failed
