@@ -477,9 +477,10 @@ TEST_F(PreviewTest, SceneNames)
         {"new\nline.txt", "'new\nline.txt'", "new\nline_preview.pov",
          "+I/dev/stdin +O- <'new'\"$(printf '\\012l')\"'ine_preview.pov' "
          ">'new'\"$(printf '\\012l')\"'ine_preview.png'"},
-        {"a\n\1\n'b.txt", "\"a\n\1\n'b.txt\"", "a\n\1\n'b_preview.pov",
-         "+I/dev/stdin +O- <'a'\"$(printf '\\012\\001\\012\\047')\"'b_preview.pov' "
-         ">'a'\"$(printf '\\012\\001\\012\\047')\"'b_preview.png'"},
+        {"a\n\1\n'b\n%d.txt", "\"a\n\1\n'b\n%d.txt\"", "a\n\1\n'b\n%d_preview.pov",
+         "+I/dev/stdin +O- <'a'\"$(printf '\\012\\001\\012\\047')\"'b'\"$(printf '\\012\\045')\""
+         "'d_preview.pov' >'a'\"$(printf '\\012\\001\\012\\047')\"'b'\"$(printf "
+         "'\\012\\045')\"'d_preview.png'"},
         {"path.txt", "path.txt 'ends\n'", "ends\n",
          "+I/dev/stdin +O- <'ends'$'\\012' >'ends'\"$(printf '\\012.')\"'png'"},
         // The picture of an extension-less name in a folder with a dot.

@@ -39,7 +39,7 @@ render() {
 
 cp "$points" path.txt
 for name in "plain" "my path" "it's mine" 'say "hi"' "łódź 路径" "it's é" "a=b" 'back\slash' \
-  'back\path' 'a*b' 'a?b' 'a[b]' $'tab\there' $'new\nline' $'del\x7f' $'a\n\x01\n\'%b' \
+  'back\path' 'a*b' 'a?b' 'a[b]' $'tab\there' $'new\nline' $'del\x7f' $'a\n\x01\n\'b\n%b' \
   $'end\n\n'; do
   cp "$points" "$name.txt"
   ${TRAGORA_EMULATOR:-} "$preview" "$name.txt" || [ $? = 1 ] || { echo "$name: tragora-preview failed"; failed=1; continue; }
