@@ -119,7 +119,7 @@ void Put_Shell_Word(const char *Word)
             continue;
         }
         // The byte after a line end: a plain one as it is, others (printf's
-        // % and \\, a quote, a letter's first byte) in octal.
+        // % and a backslash, a quote, a letter's first byte) in octal.
         if (End[-1] == '\n' && Is_Plain(*p) && *p != '%')
             Put_Text(p++, 1);
         else if (End[-1] == '\n')
