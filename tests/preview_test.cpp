@@ -446,8 +446,13 @@ TEST_F(PreviewTest, SceneNames)
         {"my path.txt", "'my path.txt'", "my path_preview.pov", "'+I\"my path_preview.pov\"'"},
         {"it's mine.txt", "\"it's mine.txt\"", "it's mine_preview.pov",
          "'+I\"it'\\''s mine_preview.pov\"'"},
-        {"new\nline.txt", "'new\nline.txt'", "new\nline_preview.pov",
-         "'+I\"new?line_preview.pov\"'"},
+        // POV-Ray reads a bare word with = as a setting and refuses it.
+        {"a=b.txt", "a=b.txt", "a=b_preview.pov", "'+I\"a=b_preview.pov\"'"},
+        // The shell's patterns, each on its own: any one left bare would
+        // match other files.
+        {"a*b.txt", "'a*b.txt'", "a*b_preview.pov", "'+I\"a*b_preview.pov\"'"},
+        {"a?b.txt", "'a?b.txt'", "a?b_preview.pov", "'+I\"a?b_preview.pov\"'"},
+        {"a[b.txt", "'a[b.txt'", "a[b_preview.pov", "'+I\"a[b_preview.pov\"'"},
         // Names POV-Ray cannot open: the shell opens them.
         {"łódź.txt", "łódź.txt",
          "łódź_preview.pov",
@@ -457,6 +462,30 @@ TEST_F(PreviewTest, SceneNames)
          "+I/dev/stdin +O- <'say \"hi\"_preview.pov' >'say \"hi\"_preview.png'"},
         {"it's é", "\"it's é\"", "it's é_preview.pov",
          "+I/dev/stdin +O- <'it'\\''s é_preview.pov' >'it'\\''s é_preview.png'"},
+        // A backslash begins an escape in POV-Ray's double quotes.
+        {"back\\slash.txt", "'back\\slash.txt'", "back\\slash_preview.pov",
+         "+I/dev/stdin +O- <'back\\slash_preview.pov' >'back\\slash_preview.png'"},
+        // A comment holds no byte below a blank, nor DEL: printf makes them;
+        // a line end takes the byte after it, which printf sees as it is
+        // when plain and in octal when not, or is $'...' at the end.
+        {"tab\there.txt", "'tab\there.txt'", "tab\there_preview.pov",
+         "+I/dev/stdin +O- <'tab'\"$(printf '\\011')\"'here_preview.pov' "
+         ">'tab'\"$(printf '\\011')\"'here_preview.png'"},
+        {"del\x7f.txt", "'del\x7f.txt'", "del\x7f_preview.pov",
+         "+I/dev/stdin +O- <'del'\"$(printf '\\177')\"'_preview.pov' "
+         ">'del'\"$(printf '\\177')\"'_preview.png'"},
+        {"new\nline.txt", "'new\nline.txt'", "new\nline_preview.pov",
+         "+I/dev/stdin +O- <'new'\"$(printf '\\012l')\"'ine_preview.pov' "
+         ">'new'\"$(printf '\\012l')\"'ine_preview.png'"},
+        {"a\n\1\n'b\n%d.txt", "\"a\n\1\n'b\n%d.txt\"", "a\n\1\n'b\n%d_preview.pov",
+         "+I/dev/stdin +O- <'a'\"$(printf '\\012\\001\\012\\047')\"'b'\"$(printf '\\012\\045')\""
+         "'d_preview.pov' >'a'\"$(printf '\\012\\001\\012\\047')\"'b'\"$(printf "
+         "'\\012\\045')\"'d_preview.png'"},
+        {"path.txt", "path.txt 'ends\n'", "ends\n",
+         "+I/dev/stdin +O- <'ends'$'\\012' >'ends'\"$(printf '\\012.')\"'png'"},
+        // The picture of an extension-less name in a folder with a dot.
+        {"path.txt", "path.txt 'v1.2/łódź'", "v1.2/łódź",
+         "+I/dev/stdin +O- <'v1.2/łódź' >'v1.2/łódź.png'"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Args);
@@ -465,10 +494,13 @@ TEST_F(PreviewTest, SceneNames)
         ASSERT_EQ(r.Status, 1) << r.Err;
         std::vector<std::string> Scene = Lines(Slurp(At(c.Scene)));
         ASSERT_GE(Scene.size(), 2u);
-        std::string Cmd = Scene[0].substr(Scene[0].find("povray"));
-        EXPECT_EQ(Cmd, std::string("povray -D +W800 +H600 +A ") + c.Command);
+        // The input's name as a comment shows it.
         std::string Shown = c.Input;
-        std::replace(Shown.begin(), Shown.end(), '\n', '?');
+        for (char &b : Shown)
+            if (static_cast<unsigned char>(b) < 0x20 || b == 0x7F)
+                b = '?';
+        EXPECT_EQ(Scene[0], "// tragora-preview 1.2: " + Shown +
+                                ", 3 frames; render it with: povray -D +W800 +H600 +A " + c.Command);
         EXPECT_EQ(Scene[1], "// The whole path of " + Shown + " in one picture:");
         unlink(At(c.Scene).c_str());
     }

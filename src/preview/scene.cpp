@@ -28,11 +28,6 @@ template <size_t N> char *Put_Lit(char *p, const char (&Text)[N])
 // Writes a string literal.
 template <size_t N> void Put_Lit(const char (&Text)[N]) { Put_Text(Text, N - 1); }
 
-// Room for a name in the scene's first line: the command's two names of
-// MaxName - 1 bytes (the scene and its picture), each byte quoted, in four
-// ('\''), and the rest of the command.
-const int MaxShown = 8 * MaxName + 64;
-
 // The byte as a comment shows it: bytes below a space and DEL (a line end
 // would close the comment) become '?'; letters outside ASCII stay as they
 // are, which POV-Ray takes in a comment.
@@ -53,46 +48,97 @@ void Put_Name(const char *Name)
 }
 
 // True for the bytes that both the shell and POV-Ray take literally in a
-// word.
+// word.  Not '=': POV-Ray reads a word holding one as a setting of its own
+// (Name=value) and refuses it.
 bool Is_Plain(char c)
 {
 #if defined(_WIN32)
-    const char *Others = "+-./_,:=@%\\";
+    const char *Others = "+-./_,:@%\\";
 #else
-    const char *Others = "+-./_,:=@%";
+    const char *Others = "+-./_,:@%";
 #endif
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            (c != '\0' && strchr(Others, c) != nullptr);
 }
 
-// Appends Text to Word at n.
-size_t Add(char *Word, size_t n, const char *Text)
+#if !defined(_WIN32)
+// True for the bytes POV-Ray takes in a name in double quotes: ASCII but
+// the bytes a comment cannot show, the double quote that would end the
+// name and the backslash that begins an escape there ("a\path" is refused,
+// "a\b" opens another file).
+bool Is_Quotable(char c)
 {
-    size_t Len = strlen(Text);
-    memcpy(Word + n, Text, Len);
-    return n + Len;
+    unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x80 && Shown(c) == c && c != '"' && c != '\\';
 }
 
-#if !defined(_WIN32)
-// Appends Name as the shell reads it inside single quotes: each ' closes
-// the quotes, comes quoted itself, and opens them again.  The bytes are
-// those of Put_Name, End (if any) in place of the extension.
-size_t Add_Quoted(char *Word, size_t n, const char *Name, const char *End = nullptr)
+// Writes the byte c as the shell's printf and $'...' read it: \ and three
+// octal digits.
+void Put_Octal(char c)
 {
-    const char *Stop = Name + strlen(Name);
-    if (End != nullptr) {
-        const char *Slash = strrchr(Name, '/');
-        const char *Base = Slash != nullptr ? Slash + 1 : Name;
-        const char *Dot = strrchr(Base, '.');
-        if (Dot != nullptr && Dot != Base)
-            Stop = Dot;
-    }
-    for (const char *p = Name; p < Stop; p++)
-        if (*p == '\'')
-            n = Add(Word, n, "'\\''");
+    unsigned char u = static_cast<unsigned char>(c);
+    char Text[4] = {'\\', static_cast<char>('0' + (u >> 6)), static_cast<char>('0' + (u >> 3 & 7)),
+                    static_cast<char>('0' + (u & 7))};
+    Put_Text(Text, sizeof Text);
+}
+
+// Writes Word as one word of the shell: the bytes a comment shows in single
+// quotes, each ' as \' between them, and each run of the other bytes (below
+// a blank, and DEL) as the shell's printf makes them, "$(printf '\011')".
+// A command substitution drops the line ends its output ends with, so a
+// run that ends in one takes the byte after it into the printf too,
+// "$(printf '\012l')"; a run that ends the word in one is $'\012' instead,
+// which bash, zsh and ksh take (dash does not).
+void Put_Shell_Word(const char *Word)
+{
+    bool Open = false; // inside single quotes
+    for (const char *p = Word; *p != '\0';) {
+        if (Shown(*p) == *p) {
+            if (Open != (*p != '\''))
+                Put_Lit("'");
+            Open = *p != '\'';
+            Put_Text(*p == '\'' ? "\\'" : p, *p == '\'' ? 2 : 1);
+            p++;
+            continue;
+        }
+        if (Open)
+            Put_Lit("'");
+        Open = false;
+        const char *End = p;
+        while (*End != '\0' && Shown(*End) != *End)
+            End++;
+        bool Dollar = End[-1] == '\n' && *End == '\0';
+        if (Dollar)
+            Put_Lit("$'");
         else
-            Word[n++] = Shown(*p);
-    return End != nullptr ? Add(Word, n, End) : n;
+            Put_Lit("\"$(printf '");
+        for (; p < End; p++)
+            Put_Octal(*p);
+        if (Dollar) {
+            Put_Lit("'");
+            continue;
+        }
+        // The byte after a line end: a plain one as it is, others (printf's
+        // % and a backslash, a quote, a letter's first byte) in octal.
+        if (End[-1] == '\n' && Is_Plain(*p) && *p != '%')
+            Put_Text(p++, 1);
+        else if (End[-1] == '\n')
+            Put_Octal(*p++);
+        Put_Lit("')\"");
+    }
+    if (Open)
+        Put_Lit("'");
+}
+
+// The length of the scene's name without its extension, as POV-Ray names
+// the picture after it: the last dot in the name after its folder, unless
+// that dot begins it.
+size_t Stem_Length(const char *Name)
+{
+    const char *Slash = strrchr(Name, '/');
+    const char *Base = Slash != nullptr ? Slash + 1 : Name;
+    const char *Dot = strrchr(Base, '.');
+    return static_cast<size_t>((Dot != nullptr && Dot != Base ? Dot : Base + strlen(Base)) - Name);
 }
 #endif
 
@@ -100,45 +146,50 @@ size_t Add_Quoted(char *Word, size_t n, const char *Name, const char *End = null
 // and the name.  POV-Ray splits its options at a blank unless the name is
 // in double quotes, +I"my path.pov", which the shell gets in single quotes.
 // POV-Ray opens no name with letters outside ASCII, nor one holding a double
-// quote: for those the shell opens the scene and the picture, which POV-Ray
-// reads from /dev/stdin and writes to standard output (+O-) under the name
-// it would have given it.  On Windows the options are those of POV-Ray's own
-// command line (in its window), where a name holds no double quote.
+// quote, takes a backslash in double quotes as an escape, and a name in the
+// command may hold no line end: for those the shell opens the scene and the
+// picture, which POV-Ray reads from /dev/stdin and writes to standard output
+// (+O-) under the name it would have given it, beside the scene.  On
+// Windows the options are those of POV-Ray's own command line (in its
+// window), where a name holds no double quote and no byte below a blank.
 void Put_Scene_Option(const char *SceneName)
 {
-    char Word[MaxShown];
-    size_t n = 0;
-    bool Plain = true, Ascii = true;
+    bool Plain = true, Quotable = true;
     for (const char *p = SceneName; *p != '\0'; p++) {
         Plain = Plain && Is_Plain(*p);
-        Ascii = Ascii && static_cast<unsigned char>(*p) < 0x80 && *p != '"';
-    }
-    if (Plain) {
-        n = Add(Word, n, "+I");
-        for (const char *p = SceneName; *p != '\0'; p++)
-            Word[n++] = *p;
-    } else {
-#if defined(_WIN32)
-        (void)Ascii;
-        n = Add(Word, n, "+I\"");
-        for (const char *p = SceneName; *p != '\0'; p++)
-            Word[n++] = Shown(*p);
-        n = Add(Word, n, "\"");
-#else
-        if (Ascii) {
-            n = Add(Word, n, "'+I\"");
-            n = Add_Quoted(Word, n, SceneName);
-            n = Add(Word, n, "\"'");
-        } else {
-            n = Add(Word, n, "+I/dev/stdin +O- <'");
-            n = Add_Quoted(Word, n, SceneName);
-            n = Add(Word, n, "' >'");
-            n = Add_Quoted(Word, n, SceneName, ".png");
-            n = Add(Word, n, "'");
-        }
+#if !defined(_WIN32)
+        Quotable = Quotable && Is_Quotable(*p);
 #endif
     }
-    Put_Text(Word, n);
+    if (Plain) {
+        Put_Lit("+I");
+        Put_Text(SceneName, strlen(SceneName));
+    } else if (Quotable) {
+#if defined(_WIN32)
+        Put_Lit("+I\"");
+        for (const char *p = SceneName; *p != '\0'; p++) {
+            char c = Shown(*p);
+            Put_Text(&c, 1);
+        }
+        Put_Lit("\"");
+#else
+        Put_Lit("'+I\"");
+        for (const char *p = SceneName; *p != '\0'; p++)
+            Put_Text(*p == '\'' ? "'\\''" : p, *p == '\'' ? 4 : 1);
+        Put_Lit("\"'");
+#endif
+    } else {
+#if !defined(_WIN32)
+        char Picture[MaxName + 4];
+        size_t Stem = Stem_Length(SceneName);
+        memcpy(Picture, SceneName, Stem);
+        memcpy(Picture + Stem, ".png", 5);
+        Put_Lit("+I/dev/stdin +O- <");
+        Put_Shell_Word(SceneName);
+        Put_Lit(" >");
+        Put_Shell_Word(Picture);
+#endif
+    }
 }
 
 // Writes "<x, y, z>" in the include file's number format.
