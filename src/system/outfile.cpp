@@ -503,6 +503,11 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FIL
     case TargetRegular: return Open_Existing(Is_Ours, Foreign);
     case TargetStream: Output.Mode = OutDirect; return true;
     case TargetOther: return Open_Direct(Name);
+    case TargetHeld:
+        Set_Failure("Opening Output: another program holds %s open; it is left as it is",
+                    Output.ShownName);
+        Let_Go();
+        return false;
     case TargetFailed: break;
     }
     return Fail_Open(errno);

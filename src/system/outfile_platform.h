@@ -28,8 +28,10 @@ enum OutModeTyp { OutDirect, OutReplace, OutInPlace };
 // What the output name leads to: a new name, an existing regular file
 // (opened), anything else written as it is through the stream Find_Target
 // has opened (a FIFO, a device, the run's own standard output), a name that
-// fopen must judge (an empty one, one ending in a slash), or a failure.
-enum TargetTyp { TargetNew, TargetRegular, TargetStream, TargetOther, TargetFailed };
+// fopen must judge (an empty one, one ending in a slash), a file that
+// another program holds open so that it cannot be opened for writing
+// (Windows: opened without sharing its writing), or a failure.
+enum TargetTyp { TargetNew, TargetRegular, TargetStream, TargetOther, TargetHeld, TargetFailed };
 
 // What a file is known by between two looks at it: its size, its
 // modification and change times (to the nanosecond where the system keeps

@@ -112,7 +112,10 @@ bool Same_File(const char *Name, FILE *Input)
 }
 
 // Opens what Name leads to (links are not followed on Windows) and tells
-// what it is; errno is set when it fails.
+// what it is; errno is set when it fails.  A read-only file is refused, as
+// Windows refuses its writing to every user (Permission denied), also where
+// it opens (wine run as root), so that it is neither written nor replaced
+// by a file without the attribute.
 TargetTyp Find_Target(const char *Name)
 {
     if (strlen(Name) >= sizeof Target) {
@@ -127,6 +130,8 @@ TargetTyp Find_Target(const char *Name)
         DWORD Err = GetLastError();
         if (Err == ERROR_FILE_NOT_FOUND)
             return TargetNew;
+        if (Err == ERROR_SHARING_VIOLATION)
+            return TargetHeld; // open elsewhere without sharing its writing
         // The C library's open, which empties nothing, gives its reason.
         FILE *f = fopen(Name, "r+");
         errno = f != nullptr ? Errno_Of(Err) : errno;
@@ -143,6 +148,10 @@ TargetTyp Find_Target(const char *Name)
     }
     if (!GetFileInformationByHandle(Sys.Existing, &Info) || !GetFileSizeEx(Sys.Existing, &Size)) {
         errno = Errno_Of(GetLastError());
+        return TargetFailed;
+    }
+    if (Info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        errno = EACCES;
         return TargetFailed;
     }
     Output.Existed = true;

@@ -1,21 +1,34 @@
-// Holds a file open for reading as the C runtime's fopen opens it (sharing
-// reading and writing with others, not deleting), as a scene or a viewer
-// reading the include file would, until told to let go.
+// Holds a file open for reading until told to let go, as a scene or a viewer
+// reading the include file would: as the C runtime's fopen opens it (sharing
+// reading and writing with others, not deleting), or sharing only reading
+// (as .NET's File.OpenRead does), or sharing nothing.
 //
-// usage: hold_file FILE READY RELEASE
+// usage: hold_file FILE READY RELEASE [fopen|read|none]
 //   opens FILE, creates READY, waits (at most a minute) until RELEASE
 //   exists, then closes FILE.  Status 0, or 1 when FILE cannot be opened.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
-    FILE *Held = fopen(argv[1], "r");
-    if (Held == nullptr)
-        return 1;
+    const char *Sharing = argc == 5 ? argv[4] : "fopen";
+    FILE *Held = nullptr;
+    HANDLE Handle = INVALID_HANDLE_VALUE;
+    if (strcmp(Sharing, "fopen") == 0) {
+        Held = fopen(argv[1], "r");
+        if (Held == nullptr)
+            return 1;
+    } else {
+        DWORD Share = strcmp(Sharing, "read") == 0 ? FILE_SHARE_READ : 0;
+        Handle = CreateFileA(argv[1], GENERIC_READ, Share, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (Handle == INVALID_HANDLE_VALUE)
+            return 1;
+    }
     FILE *Ready = fopen(argv[2], "w");
     if (Ready != nullptr)
         fclose(Ready);
@@ -24,6 +37,9 @@ int main(int argc, char **argv)
             break;
         Sleep(50);
     }
-    fclose(Held);
+    if (Held != nullptr)
+        fclose(Held);
+    else
+        CloseHandle(Handle);
     return 0;
 }

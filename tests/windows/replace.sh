@@ -4,8 +4,8 @@
 # run leaves no new file, the failed run's include and no new name.  A file
 # with a second name (a hard link) is written in place, its failed run's
 # include too; Ctrl-C removes the new file; runs at once leave one whole
-# include file.  Runs the build under
-# $TRAGORA_EMULATOR (wine).
+# include file; a read-only one is refused and keeps its attribute.  Runs
+# the build under $TRAGORA_EMULATOR (wine).
 #
 # usage: replace.sh path/to/tragora.exe two_points.txt two_points.inc
 set -u
@@ -103,6 +103,31 @@ kill $writer 2>/dev/null
 wait $writer 2>/dev/null
 ls -A | grep -q '^\.wait\.inc\.' && fail "Ctrl-C left the new file: $(left)"
 cmp -s wait.inc before.inc || fail "Ctrl-C changed the include file"
+
+# A read-only include file (attrib +r), which Windows lets no one write, an
+# administrator neither: refused by a complete run and a failed one, under
+# its only name (replaced) and under a second name (written in place), it
+# keeps its contents and the attribute; made writable again, it is replaced.
+read_only() { ${TRAGORA_EMULATOR:-} attrib "$1" | tr -d '\r' | sed 's/[A-Za-z]:\\.*//' | grep -q R; }
+older ro.inc
+older ro_linked.inc
+ln ro_linked.inc ro_link.inc
+cp ro.inc before.inc
+for out in ro.inc ro_link.inc; do
+  ${TRAGORA_EMULATOR:-} attrib +r $out
+  read_only $out || fail "attrib +r did not make $out read-only"
+  for in in path.txt bad.txt; do
+    run 0 $in $out
+    tr -d '\r' < err.txt | grep -qx 'Opening Output: Permission denied' ||
+      fail "read-only $out, $in: message: $(cat err.txt)"
+    cmp -s $out before.inc || fail "read-only $out, $in: the include file was changed"
+    read_only $out || fail "read-only $out, $in: the include file lost its read-only attribute"
+  done
+done
+ls -A | grep -q '^\.ro' && fail "read-only: hidden files left: $(left)"
+${TRAGORA_EMULATOR:-} attrib -r ro.inc
+run 1 path.txt ro.inc
+cmp -s ro.inc expected.inc || fail "the include file made writable again was not replaced"
 
 [ $failed = 0 ] && echo "the include file is replaced whole, and only an include file"
 exit $failed
