@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "halfway_decimal.h"
+#include "support/halfway_decimal.h"
 #include "input/decimal.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "stage_fixture.h"
+#include "support/stage_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "process_helpers.h"
+#include "support/process_helpers.h"
 
 #include <algorithm>
 #include <csignal>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "output/writer.h"
-#include "stage_fixture.h"
+#include "support/stage_fixture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "printf_reference.h"
-#include "stage_fixture.h"
+#include "support/printf_reference.h"
+#include "support/stage_fixture.h"
 
 namespace {
 
