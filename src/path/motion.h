@@ -565,8 +565,12 @@ MOTION_FLATTEN inline float SegmentRec<SoftExt>::Place(const SoftExt &L, int &Fr
 // never shown: the path arrives at the point along the segment before it and
 // leaves along the one after it, whose first frame shows the point, so its
 // curve (a loop where the two tangents differ) counts for nothing, neither
-// in the distance nor in a direction.  Corners in a row make one corner; the
-// tangents between the first and the last are never used.
+// in the distance nor in a direction.  The frame on the point is the next
+// segment's start like any key point's: its velocity and direction are the
+// ones the path leaves with, and where it leaves from rest, the direction it
+// arrived in (at an even speed, the one it leaves in).  Corners in a row
+// make one corner; the tangents between the first and the last are never
+// used.
 inline bool Is_Corner(int c)
 {
     const CtrlRecTyp &a = CPoints[c];
