@@ -143,6 +143,23 @@ TEST_F(HermiteTest, KeyFramesAreWhereThePointsLand)
     }
 }
 
+// A corner on the first point: the path starts on its copy, and the first
+// point's tangent is never used; both points land on frame 0.
+TEST_F(HermiteTest, CornerOnTheFirstPoint)
+{
+    Points({Ctrl({1, 2, 3}, {1, 0, 0}, 5), Ctrl({4, 2, 3}, {0, 0, 0}, 0)});
+    Generate();
+    std::vector<EndPointRecTyp> Plain(VPoints, VPoints + PointCnt);
+    Reset_Tables();
+    Points({Ctrl({1, 2, 3}, {0, 90, 0}, 0), Ctrl({1, 2, 3}, {1, 0, 0}, 5),
+            Ctrl({4, 2, 3}, {0, 0, 0}, 0)});
+    Generate();
+    ASSERT_EQ(PointCnt, static_cast<int>(Plain.size()));
+    for (int k = 0; k < PointCnt; k++)
+        EXPECT_EQ(memcmp(&VPoints[k], &Plain[k], sizeof Plain[k]), 0) << "frame " << k;
+    EXPECT_EQ(std::vector<int>(KeyFrame, KeyFrame + CtrlCnt), (std::vector<int>{0, 0, 4}));
+}
+
 // The arithmetic must be that of extended precision rounded to float at each
 // stored quantity: these digits change with plain float or double arithmetic.
 TEST_F(HermiteTest, PositionsAreBitExact)
