@@ -527,7 +527,8 @@ TEST_F(CliTest, BadInputsAreRefused)
         {"0 0 0 1 0 0 3\n1 0 0 a 0 0 3\n",
          "Reading Input: line 2: tangent x of control point 2 is not a number: \"a\""},
         {"0 0 0 1 0 0 3\n\n1 0 0 1 0 0 0\n2 0 0 0 0 0 3\n3 0 0 0 0 0 3\n",
-         "Generating Path: line 3: control point 2 has frame count 0; a segment needs at least 1"},
+         "Generating Path: line 3: control point 2 has frame count 0; a count of 0 makes a corner "
+         "only where the next point repeats the position"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Message);
@@ -541,6 +542,55 @@ TEST_F(CliTest, BadInputsAreRefused)
         EXPECT_EQ(Slurp(At("path.inc")), Failed_Include(c.Message));
         EXPECT_EQ(Slurp(At("path.txt")), c.Text);
         EXPECT_EQ(Listing(), "path.inc path.txt");
+    }
+}
+
+// A count of 0 before a point that repeats the position makes a corner,
+// the positions compared as the floats they are read as: written alike or
+// not, as long as they read as the same float.  Its include file, whose echo
+// holds the 0, is taken for one of this tool's by the next run, which
+// replaces it.  One float apart there is no corner: the run is refused.
+TEST_F(CliTest, CornersInTheFile)
+{
+    struct Case {
+        const char *Corner; // the repeated point, after "1 0 2  1 0 0  0"
+        const char *Message; // "" for a corner
+    } Cases[] = {
+        {"1 0 2   0 1 0   4", ""},
+        {"1.00000001 -0 2e0   0 1 0   4", ""},
+        {"1.0000001 0 2   0 1 0   4",
+         "Generating Path: line 2: control point 2 has frame count 0; a count of 0 makes a corner "
+         "only where the next point repeats the position"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Corner);
+        std::string Text =
+            std::string("0 0 2   1 0 0   3\n1 0 2   1 0 0   0\n") + c.Corner + "\n1 3 2   0 0 0   0\n";
+        Spit(At("path.txt"), Text);
+        unlink(At("path.inc").c_str());
+        for (const char *Options : {"", "--motion --even-speed "}) {
+            SCOPED_TRACE(Options);
+            for (int Run = 0; Run < 2; Run++) { // the second over the first one's include
+                Outcome r = Tragora(std::string(Options) + "path.txt path.inc");
+                if (*c.Message != '\0') {
+                    EXPECT_EQ(r.Status, 0);
+                    EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
+                    continue;
+                }
+                EXPECT_EQ(r.Status, 1);
+                EXPECT_EQ(r.Err, "");
+                std::string Inc = Slurp(At("path.inc"));
+                EXPECT_NE(Inc.find("// 1.000000 0.000000 2.000000   1.000000 0.000000 "
+                                   "0.000000   0\n"),
+                          std::string::npos);
+                // 3 frames, the corner on frame 3, and 4 frames from it.
+                EXPECT_NE(Inc.find("    #case (3)\n        #declare HERMITE_VEC = "
+                                   "<1.000000,0.000000,2.000000>;\n"),
+                          std::string::npos);
+                EXPECT_NE(Inc.find("    #case (6)\n"), std::string::npos);
+                EXPECT_EQ(Inc.find("    #case (7)\n"), std::string::npos);
+            }
+        }
     }
 }
 

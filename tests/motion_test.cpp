@@ -97,6 +97,19 @@ TEST_F(MotionTest, DirectionWhereThePathStops)
          {Ctrl({0, 0, 0}, {0, 0, 3}, 3), Ctrl({0, 0, 3}, {0, 0, 0}, 5),
           Ctrl({0, 0, 3}, {0, 0, 0}, 3), Ctrl({4, 0, 3}, {0, 0, 0}, 0)},
          true, 6, 0, 0, 1},
+        // A corner: a count of 0 before a point that repeats the position.
+        {"a hold, then a corner: the way the path leaves the corner",
+         {Ctrl({1, 1, 1}, {0, 0, 0}, 3), Ctrl({1, 1, 1}, {0, 0, 0}, 0),
+          Ctrl({1, 1, 1}, {0, 0, -2}, 4), Ctrl({1, 1, -5}, {0, 0, 0}, 0)},
+         false, 0, 0, 0, -1},
+        {"a corner that stops: the way it arrived",
+         {Ctrl({0, 0, 0}, {2, 0, 0}, 4), Ctrl({2, 0, 0}, {2, 0, 0}, 0),
+          Ctrl({2, 0, 0}, {0, 0, 0}, 4), Ctrl({2, 2, 0}, {0, 2, 0}, 0)},
+         false, 4, 1, 0, 0},
+        {"the same corner at an even speed: the way it leaves",
+         {Ctrl({0, 0, 0}, {2, 0, 0}, 4), Ctrl({2, 0, 0}, {2, 0, 0}, 0),
+          Ctrl({2, 0, 0}, {0, 0, 0}, 4), Ctrl({2, 2, 0}, {0, 2, 0}, 0)},
+         true, 4, 0, 1, 0},
         {"a path that never moves",
          {Ctrl({5, 5, 5}, {0, 0, 0}, 3), Ctrl({5, 5, 5}, {0, 0, 0}, 0)}, false, 1, 0, 0, 1},
         {"a single point, moving toward the zero entry",
@@ -168,6 +181,57 @@ TEST_F(MotionTest, EvenSpeedBeyondTheEnd)
     EXPECT_EQ(memcmp(&VVel[108], &VelBeyond, sizeof VelBeyond), 0);
     EXPECT_EQ(VDist[108], DistBeyond);
     EXPECT_GT(VDist[108], VDist[107]);
+}
+
+// At a corner (a count of 0 before a point that repeats the position) the
+// path turns on the frame that shows the point: that frame's velocity and
+// direction are the ones the next segment leaves with, and the distance grows
+// by about the step between frames all along, across the corner too, the
+// curve from the point to its copy, which no frame shows, left out.  Corners
+// in a row give the values of one, whatever the tangents between them (huge
+// ones here, whose curves would overflow).  Likewise at an even speed.
+TEST_F(MotionTest, CornersFollowTheShownPath)
+{
+    const EndPointRecTyp P(-4, 0, 0), In(4, -12, 0), Out(3.5f, 9, 0);
+    for (bool Even : {false, true}) {
+        EndPointRecTyp Vel[MaxPoints], Dir[MaxPoints];
+        float Dist[MaxPoints];
+        for (int Corners : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << Corners << " corners" << (Even ? ", even" : ""));
+            Reset_Tables();
+            std::vector<CtrlRecTyp> Path = {Ctrl({-8, 2, 0}, {4, 8, 0}, 24), Ctrl(P, In, 0)};
+            for (int k = 1; k < Corners; k++)
+                Path.push_back(Ctrl(P, {0, 3e38f, -3e38f}, 0));
+            Path.push_back(Ctrl(P, Out, 21));
+            Path.push_back(Ctrl({-0.5f, 0, 0}, {3.5f, -9, 0}, 0));
+            for (const CtrlRecTyp &c : Path) {
+                CtrlLine[CtrlCnt] = CtrlCnt + 1;
+                CPoints[CtrlCnt++] = c;
+            }
+            ASSERT_NO_FATAL_FAILURE(Generate(true, Even));
+            ASSERT_EQ(PointCnt, 45);
+            EXPECT_EQ(VPoints[24].x, P.x);
+            float Out_Norm = Norm(Out);
+            EXPECT_VEC(VDir[24], Out.x / Out_Norm, Out.y / Out_Norm, 0);
+            if (!Even)
+                EXPECT_VEC(VVel[24], Out.x / 20, Out.y / 20, 0);
+            for (int k = 0; k + 1 < PointCnt; k++) {
+                SCOPED_TRACE(k);
+                float Step = Gap(VPoints[k], VPoints[k + 1]);
+                EXPECT_NEAR(VDist[k + 1] - VDist[k], Step, 0.01 * Step);
+                EXPECT_NEAR(Norm(VVel[k]), Step, 0.15 * Step);
+            }
+            if (Corners == 1) {
+                memcpy(Vel, VVel, sizeof Vel);
+                memcpy(Dir, VDir, sizeof Dir);
+                memcpy(Dist, VDist, sizeof Dist);
+                continue;
+            }
+            EXPECT_EQ(memcmp(Vel, VVel, PointCnt * sizeof *Vel), 0);
+            EXPECT_EQ(memcmp(Dir, VDir, PointCnt * sizeof *Dir), 0);
+            EXPECT_EQ(memcmp(Dist, VDist, PointCnt * sizeof *Dist), 0);
+        }
+    }
 }
 
 // A motion beyond the range of a float is refused, as a position is; the

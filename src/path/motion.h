@@ -559,6 +559,25 @@ MOTION_FLATTEN inline float SegmentRec<SoftExt>::Place(const SoftExt &L, int &Fr
 }
 
 
+// True when the segment that begins at CPoints[c] is a corner: a frame count
+// of 0 before a point that repeats its position (equal as floats, 0 and -0
+// alike) and is not the last point.  Such a segment gives no frames and is
+// never shown: the path arrives at the point along the segment before it and
+// leaves along the one after it, whose first frame shows the point, so its
+// curve (a loop where the two tangents differ) counts for nothing, neither
+// in the distance nor in a direction.  The frame on the point is the next
+// segment's start like any key point's: its velocity and direction are the
+// ones the path leaves with, and where it leaves from rest, the direction it
+// arrived in (at an even speed, the one it leaves in).  Corners in a row
+// make one corner; the tangents between the first and the last are never
+// used.
+inline bool Is_Corner(int c)
+{
+    const CtrlRecTyp &a = CPoints[c];
+    return a.Frames == 0 && c + 2 < CtrlCnt && a.Vpt.x == CPoints[c + 1].Vpt.x &&
+           a.Vpt.y == CPoints[c + 1].Vpt.y && a.Vpt.z == CPoints[c + 1].Vpt.z;
+}
+
 // The motion of a whole path, segment by segment, frame by frame: what
 // Hermite3D adds for --motion and --even-speed.
 template <class Ext> struct PathRec {
@@ -603,15 +622,18 @@ template <class Ext> struct PathRec {
     }
 
     // The direction at which the path leaves where it is, searched from the
-    // segment that begins at CPoints[Current]: for a path that starts at rest.
+    // segment that begins at CPoints[Current], past the corners, which are
+    // not shown: for a path that starts at rest.
     MOTION_RARE EndPointRecTyp Departure(int Current)
     {
         EndsRec<Ext> Ends;
         for (int c = Current;; c++) {
-            Ends.Take(CPoints[c], CPoints[c + 1]);
             EndPointRecTyp Dir;
-            if (Ends.Leaving(Dir))
-                return Dir;
+            if (!Is_Corner(c)) {
+                Ends.Take(CPoints[c], CPoints[c + 1]);
+                if (Ends.Leaving(Dir))
+                    return Dir;
+            }
             if (!(c + 1 < CtrlCnt - 1))
                 break;
         }

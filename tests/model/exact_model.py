@@ -100,9 +100,18 @@ def combine(p1, p2, d1, d2, w):
     return tuple(out)
 
 
+def is_corner(points, cur):
+    """True when the segment from points[cur] is a corner: a frame count of
+    0 before a point that repeats its position (equal as floats) and is not
+    the last one.  It gives no frames and takes no part in the motion."""
+    return points[cur][2] == 0 and cur + 2 < len(points) and \
+        points[cur][0] == points[cur + 1][0]
+
+
 def segments(points):
-    """The segments as the generator walks them: (index of the start,
-    divisor, start position, start tangent, end position, end tangent)."""
+    """The segments that show frames, as the generator walks them: (index of
+    the start, divisor, start position, start tangent, end position, end
+    tangent)."""
     n = len(points)
     cur, nxt = 0, 1
     zero = ((0, 0, 0), (0, 0, 0), 0)
@@ -110,7 +119,8 @@ def segments(points):
         last = nxt == n - 1
         divisor = points[cur][2] - (1 if last else 0)
         p2, d2 = (points[nxt] if nxt < n else zero)[:2]
-        yield cur, last, divisor, points[cur][0], points[cur][1], p2, d2
+        if not is_corner(points, cur):
+            yield cur, last, divisor, points[cur][0], points[cur][1], p2, d2
         if nxt < n - 1:
             cur += 1
             nxt += 1
