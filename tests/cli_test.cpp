@@ -229,6 +229,7 @@ TEST_F(CliTest, OptionsAndNames)
         {"--motion= path.txt path.inc", nullptr,
          "tragora: unknown option --motion=; see tragora --help\n"},
         {"--x --help", nullptr, "tragora: unknown option --x; see tragora --help\n"},
+        {"--x path.txt --y path.inc", nullptr, "tragora: unknown option --x; see tragora --help\n"},
         {"path.txt path.inc third fourth", nullptr,
          "tragora: more than two names (third is the third); see tragora --help\n"},
         {"path.txt path.inc -- third", nullptr,
@@ -298,11 +299,12 @@ TEST_F(CliTest, EmptyAnswerOrEndOfInputAtThePrompt)
 }
 
 // --help and -h print the usage and --version the version, wherever they
-// stand before "--", without prompting or opening a file, with the success
+// stand before "--" (the usage when both are asked for), without prompting or opening a file, with the success
 // status; after "--", or given as "./--help", they are names.
 TEST_F(CliTest, HelpAndVersion)
 {
-    for (const char *Arg : {"--help", "-h", "path.txt --help", "--motion path.txt out.inc -h"}) {
+    for (const char *Arg : {"--help", "-h", "path.txt --help", "--motion path.txt out.inc -h",
+                            "--help --version", "--version -h"}) {
         SCOPED_TRACE(Arg);
         Outcome r = Tragora(Arg);
         EXPECT_EQ(r.Status, 1);
