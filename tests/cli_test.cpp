@@ -1086,14 +1086,22 @@ TEST_F(CliTest, ModesOwnersAndLinksAreKept)
     EXPECT_EQ(Stat("hard.inc").st_ino, Inode);
     EXPECT_EQ(Slurp(At("hard2.inc")), Include);
 
-    // As root, another user's include file keeps its owner and group.
+    // As root, another user's include file keeps its owner and group, and
+    // one of the run's own user keeps a group that is not the run's.
     if (geteuid() == 0) {
-        Spit(At("theirs.inc"), OlderInclude);
-        ASSERT_EQ(chown(At("theirs.inc").c_str(), 65534, 65534), 0);
-        EXPECT_EQ(Tragora("path.txt theirs.inc").Status, 1);
-        EXPECT_EQ(Stat("theirs.inc").st_uid, 65534u);
-        EXPECT_EQ(Stat("theirs.inc").st_gid, 65534u);
-        EXPECT_EQ(Slurp(At("theirs.inc")), Include);
+        struct {
+            uid_t Owner;
+            gid_t Group;
+        } Owners[] = {{65534, 65534}, {geteuid(), 65534}};
+        for (const auto &o : Owners) {
+            SCOPED_TRACE(testing::Message() << o.Owner << ":" << o.Group);
+            Spit(At("theirs.inc"), OlderInclude);
+            ASSERT_EQ(chown(At("theirs.inc").c_str(), o.Owner, o.Group), 0);
+            EXPECT_EQ(Tragora("path.txt theirs.inc").Status, 1);
+            EXPECT_EQ(Stat("theirs.inc").st_uid, o.Owner);
+            EXPECT_EQ(Stat("theirs.inc").st_gid, o.Group);
+            EXPECT_EQ(Slurp(At("theirs.inc")), Include);
+        }
     }
 }
 
@@ -1587,7 +1595,7 @@ std::string Times(const std::string &Text, int n)
 }
 
 // The hidden file of a long name fits in 255 bytes, begins with as much of
-// the name as fits whole, and never cuts a letter of UTF-8 in two (file
+// the name's first 100 bytes as fits whole, and never cuts a letter of UTF-8 in two (file
 // systems that want valid UTF-8 refuse such a name).
 TEST_F(CliTest, HiddenNamesOfLongNames)
 {
@@ -1611,6 +1619,7 @@ TEST_F(CliTest, HiddenNamesOfLongNames)
         EXPECT_TRUE(Valid_Utf8(Hidden)) << testing::PrintToString(Hidden);
         size_t Kept = Hidden.size() - 8; // without the dot and the dot and six characters
         EXPECT_GE(Kept, std::min<size_t>(Name.size(), 97));
+        EXPECT_LE(Kept, 100u);
         EXPECT_EQ(Hidden.substr(1, Kept), Name.substr(0, Kept));
         EXPECT_EQ(write(Writer, Points.data(), Points.size()), static_cast<ssize_t>(Points.size()));
         close(Writer);
