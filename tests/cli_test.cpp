@@ -1686,23 +1686,65 @@ TEST_F(CliTest, HiddenNamesAreRandom)
 // a preloaded open, as another program could at that moment): what is
 // opened is checked to be what was looked at, and judged again when it is
 // not.  A FIFO swapped for notes does not get the include written over the
-// notes' first bytes.
+// notes' first bytes; a FIFO swapped in for an include file is written as
+// the FIFO it now is, not read as a file and replaced.
 TEST_F(CliTest, FileSwappedAsItIsOpened)
 {
     if (getenv("TRAGORA_EMULATOR") != nullptr)
         GTEST_SKIP() << "a static cross build does not preload";
     Spit(At("path.txt"), Fixture("two_points.txt"));
-    ASSERT_EQ(mkfifo(At("out.fifo").c_str(), 0644), 0);
-    Spit(At("notes.txt"), "notes I wrote, longer than nothing at all\n");
-    const std::string Preload = "TRAGORA_FAULT=swap TRAGORA_SWAP_FROM=notes.txt "
-                                "TRAGORA_SWAP_TO=out.fifo LD_PRELOAD='" FAULT_FCLOSE
-                                "' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
-    Outcome r = Tragora("path.txt out.fifo", "", Preload);
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Err, "Opening Output: out.fifo was not written by tragora; remove it or choose "
-                     "another name\n");
-    EXPECT_EQ(Slurp(At("out.fifo")), "notes I wrote, longer than nothing at all\n");
-    EXPECT_EQ(Listing(), "out.fifo path.txt");
+    const std::string Notes = "notes I wrote, longer than nothing at all\n";
+    struct Case {
+        const char *From, *To; // From is put in To's place as To is opened
+        bool FifoFrom;         // From is a FIFO (read here), else the notes
+        bool FifoTo;           // To is a FIFO, else an older include
+        int Status;
+        const char *Err;
+        std::string Out; // what comes out of To afterwards
+    } Cases[] = {
+        {"notes.txt", "out.fifo", false, true, 0,
+         "Opening Output: out.fifo was not written by tragora; remove it or choose another "
+         "name\n",
+         Notes},
+        {"pipe.fifo", "out.inc", true, false, 1, "", Fixture("two_points.inc")},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.To);
+        if (c.FifoTo)
+            ASSERT_EQ(mkfifo(At(c.To).c_str(), 0644), 0);
+        else
+            Spit(At(c.To), Fixture("three_points.inc"));
+        int Reader = -1; // of From, opened first so that a writer need not wait
+        if (c.FifoFrom) {
+            ASSERT_EQ(mkfifo(At(c.From).c_str(), 0644), 0);
+            Reader = open(At(c.From).c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(Reader, 0);
+        } else {
+            Spit(At(c.From), Notes);
+        }
+        const std::string Preload = std::string("TRAGORA_FAULT=swap TRAGORA_SWAP_FROM=") + c.From +
+                                    " TRAGORA_SWAP_TO=" + c.To + " LD_PRELOAD='" FAULT_FCLOSE
+                                    "' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+        Outcome r = Tragora(std::string("path.txt ") + c.To, "", Preload);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Err, c.Err);
+        struct stat St;
+        ASSERT_EQ(lstat(At(c.To).c_str(), &St), 0);
+        EXPECT_EQ(S_ISFIFO(St.st_mode), c.FifoFrom);
+        std::string Out;
+        if (c.FifoFrom) {
+            char Buf[4096];
+            ssize_t n;
+            while ((n = read(Reader, Buf, sizeof Buf)) > 0)
+                Out.append(Buf, static_cast<size_t>(n));
+            close(Reader);
+        } else {
+            Out = Slurp(At(c.To));
+        }
+        EXPECT_EQ(Out, c.Out);
+        EXPECT_EQ(Listing(), std::string(c.To) + " path.txt");
+        unlink(At(c.To).c_str());
+    }
 }
 
 // The first line of an include file while it is written in place,
