@@ -8,12 +8,11 @@ global_settings { assumed_gamma 1.0 }
 
 #ifndef (FRAMES) #declare FRAMES = 87; #end
 #declare PATH_FILE = "bounce.inc";
-// The control points of bounce.txt.  Each bounce is two control points: the
-// landing, with the tangent coming down, and one frame's step after it the
-// point where the tangent going up again starts.
+// The control points of bounce.txt.  Each bounce is two control points at
+// the landing: a corner, from the tangent coming down to the one going up.
 #declare CTRL_POS = array[10] {
-  <-8, 2, 0>, <-4, 0, 0>, <-3.825, 0.45, 0>, <-0.5, 0, 0>, <-0.3125, 0.375, 0>,
-  <2.5, 0, 0>, <2.708333, 0.333333, 0>, <5, 0, 0>, <5.2, 0, 0>, <7, 0, 0> };
+  <-8, 2, 0>, <-4, 0, 0>, <-4, 0, 0>, <-0.5, 0, 0>, <-0.5, 0, 0>,
+  <2.5, 0, 0>, <2.5, 0, 0>, <5, 0, 0>, <5, 0, 0>, <7, 0, 0> };
 #declare CTRL_TAN = array[10] {
   <4, 8, 0>, <4, -12, 0>, <3.5, 9, 0>, <3.5, -9, 0>, <3, 6, 0>,
   <3, -6, 0>, <2.5, 4, 0>, <2.5, -4, 0>, <2, 0, 0>, <0, 0, 0> };

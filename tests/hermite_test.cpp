@@ -143,6 +143,23 @@ TEST_F(HermiteTest, KeyFramesAreWhereThePointsLand)
     }
 }
 
+// A corner on the first point: the path starts on its copy, and the first
+// point's tangent is never used; both points land on frame 0.
+TEST_F(HermiteTest, CornerOnTheFirstPoint)
+{
+    Points({Ctrl({1, 2, 3}, {1, 0, 0}, 5), Ctrl({4, 2, 3}, {0, 0, 0}, 0)});
+    Generate();
+    std::vector<EndPointRecTyp> Plain(VPoints, VPoints + PointCnt);
+    Reset_Tables();
+    Points({Ctrl({1, 2, 3}, {0, 90, 0}, 0), Ctrl({1, 2, 3}, {1, 0, 0}, 5),
+            Ctrl({4, 2, 3}, {0, 0, 0}, 0)});
+    Generate();
+    ASSERT_EQ(PointCnt, static_cast<int>(Plain.size()));
+    for (int k = 0; k < PointCnt; k++)
+        EXPECT_EQ(memcmp(&VPoints[k], &Plain[k], sizeof Plain[k]), 0) << "frame " << k;
+    EXPECT_EQ(std::vector<int>(KeyFrame, KeyFrame + CtrlCnt), (std::vector<int>{0, 0, 4}));
+}
+
 // The arithmetic must be that of extended precision rounded to float at each
 // stored quantity: these digits change with plain float or double arithmetic.
 TEST_F(HermiteTest, PositionsAreBitExact)
@@ -172,46 +189,70 @@ TEST_F(HermiteTest, PositionsAreBitExact)
     }
 }
 
-// Frame counts that leave a segment without a step.
+// Frame counts that leave a segment without a step.  A count of 0 makes a
+// corner only before a point that repeats the position exactly, in all three
+// coordinates, and never on the last segment.
 TEST_F(HermiteTest, SegmentsWithoutAStepAreRefused)
 {
+    const EndPointRecTyp A(0, 0, 0), B(1, 0, 0), C(2, 0, 0);
+    const char *NoCorner = "Generating Path: line 10: control point 1 has frame count 0; a count of "
+                           "0 makes a corner only where the next point repeats the position";
     struct Case {
         int16_t First, Second;
+        EndPointRecTyp P2, P3; // the second and third points' positions (the first at A)
         int Stored; // positions of the segments before the refused one
         const char *Message;
     } Cases[] = {
-        {0, 5, 0,
-         "Generating Path: line 10: control point 1 has frame count 0; a segment needs at least 1"},
-        {-3, 5, 0,
+        {0, 5, B, C, 0, NoCorner},
+        {0, 5, {0x1p-149f, 0, 0}, C, 0, NoCorner}, // one float apart
+        {0, 5, {0, 0x1p-149f, 0}, C, 0, NoCorner},
+        {0, 5, {0, 0, -0x1p-149f}, C, 0, NoCorner},
+        {-3, 5, B, C, 0,
          "Generating Path: line 10: control point 1 has frame count -3; a segment needs at least "
          "1"},
-        {4, 1, 4,
+        {-1, 5, A, C, 0,
+         "Generating Path: line 10: control point 1 has frame count -1; a segment needs at least "
+         "1"},
+        {4, 1, B, C, 4,
          "Generating Path: line 20: control point 2 has frame count 1; the last segment needs at "
          "least 2"},
-        {4, 0, 4,
+        {4, 0, B, C, 4,
          "Generating Path: line 20: control point 2 has frame count 0; the last segment needs at "
          "least 2"},
-        {4, -32768, 4,
+        {4, 0, B, B, 4, // the last point repeats its position: no corner there
+         "Generating Path: line 20: control point 2 has frame count 0; the last segment needs at "
+         "least 2"},
+        {0, 0, A, A, 0, // two corners in a row, then the same on the last segment
+         "Generating Path: line 20: control point 2 has frame count 0; the last segment needs at "
+         "least 2"},
+        {4, -32768, B, C, 4,
          "Generating Path: line 20: control point 2 has frame count -32768; the last segment "
          "needs at least 2"},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Message);
         Reset_Tables();
-        Points({Ctrl({0, 0, 0}, {1, 0, 0}, c.First), Ctrl({1, 0, 0}, {1, 0, 0}, c.Second),
-                Ctrl({2, 0, 0}, {1, 0, 0}, 9)});
+        Points({Ctrl(A, {1, 0, 0}, c.First), Ctrl(c.P2, {1, 0, 0}, c.Second),
+                Ctrl(c.P3, {1, 0, 0}, 9)});
         Hermite3D();
         EXPECT_STREQ(FailText, c.Message);
         EXPECT_EQ(PointCnt, c.Stored);
     }
 }
 
+// A single point runs toward the zeros after it in the table, as a middle
+// segment would; a count of 0 there is refused, even at (0, 0, 0), where
+// those zeros repeat its position.
 TEST_F(HermiteTest, SingleControlPointNeedsOneFrame)
 {
-    Points({Ctrl({2, 0, 0}, {0, 0, 0}, 0)});
-    Hermite3D();
-    EXPECT_STREQ(FailText, "Generating Path: line 10: control point 1 has frame count 0; a "
-                           "segment needs at least 1");
+    for (EndPointRecTyp At : {EndPointRecTyp(2, 0, 0), EndPointRecTyp(0, 0, 0)}) {
+        SCOPED_TRACE(At.x);
+        Reset_Tables();
+        Points({Ctrl(At, {0, 0, 0}, 0)});
+        Hermite3D();
+        EXPECT_STREQ(FailText, "Generating Path: line 10: control point 1 has frame count 0; a "
+                               "segment needs at least 1");
+    }
 }
 
 // Fills the table with segments of the given frame counts, the last of them
@@ -561,12 +602,67 @@ TEST_F(GuideTest, CircleRuleTangents)
     EXPECT_NEAR(Diamond.SpeedRatio, 1.7, 0.05);
 }
 
-// A sharp corner at P: P with the incoming tangent and frame count 1, then
-// the next point one step along the outgoing tangent T, at P + T / S, where
-// S is the outgoing segment's steps (its frame count, one less on the last
-// segment).  P is shown on one frame and the path moves on at the outgoing
-// speed.  Repeating P instead stops the path there for one frame.
+// A sharp corner at P: P with the incoming tangent and frame count 0, then P
+// again with the outgoing tangent and the frames of the next segment.  P is
+// shown on one frame, on which both points land; the path comes in at the
+// incoming speed and leaves at once at the outgoing one, the tangent T over
+// the segment's steps S (its frame count, one less on the last segment).
+// Corners in a row are one corner: the tangents between never show.
 TEST_F(GuideTest, SharpCornerWithoutAStop)
+{
+    const EndPointRecTyp P(-4, 0, 0), In(4, -12, 0), Out(3.5f, 9, 0);
+    struct Case {
+        bool OutgoingIsLast;
+        int Corners; // points at P with a count of 0
+    } Cases[] = {{false, 1}, {true, 1}, {false, 3}};
+    std::vector<EndPointRecTyp> OneCorner;
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(testing::Message() << (c.OutgoingIsLast ? "last" : "middle") << ", "
+                                        << c.Corners << " corners");
+        Reset_Tables();
+        Put(0, {-8, 2, 0}, {4, 8, 0}, 24);
+        Put(1, P, In, 0);
+        for (int k = 2; k <= c.Corners; k++)
+            Put(k, P, {0, 50, 50}, 0); // never used
+        int Out1 = c.Corners + 1;
+        Put(Out1, P, Out, 21);
+        Put(Out1 + 1, {-0.5f, 0, 0}, {3.5f, -9, 0}, 20);
+        if (!c.OutgoingIsLast)
+            Put(Out1 + 2, {3, 1, 0}, {3.5f, 0, 0}, 0);
+        Generate();
+        ASSERT_EQ(PointCnt, 24 + 21 + (c.OutgoingIsLast ? 0 : 20));
+        // The corner is frame 24, exactly on P, and only there.
+        EXPECT_EQ(VPoints[24].x, P.x);
+        EXPECT_EQ(VPoints[24].y, P.y);
+        EXPECT_NE(VPoints[23].x, P.x);
+        EXPECT_NE(VPoints[25].x, P.x);
+        for (int k = 1; k <= Out1; k++)
+            EXPECT_EQ(KeyFrame[k], 24) << "point " << k + 1;
+        EXPECT_EQ(KeyFrame[Out1 + 1], c.OutgoingIsLast ? 44 : 45);
+        int S = c.OutgoingIsLast ? 20 : 21;
+        double Outgoing = std::hypot(Out.x, Out.y) / S, Incoming = std::hypot(In.x, In.y) / 24;
+        EXPECT_NEAR(Step(24), Outgoing, 0.1 * Outgoing);
+        EXPECT_NEAR(Step(23), Incoming, 0.1 * Incoming);
+        for (int k = 0; k < PointCnt - 1; k++)
+            EXPECT_GT(Step(k), 0.1) << "frame " << k;
+        if (c.OutgoingIsLast)
+            continue;
+        std::vector<EndPointRecTyp> Path(VPoints, VPoints + PointCnt);
+        if (c.Corners == 1)
+            OneCorner = Path;
+        else
+            for (int k = 0; k < PointCnt; k++)
+                EXPECT_TRUE(memcmp(&Path[k], &OneCorner[k], sizeof Path[k]) == 0) << "frame " << k;
+    }
+}
+
+// The corner of a 1-frame segment: P with the incoming tangent and frame
+// count 1, then the next point one step along the outgoing tangent T, at
+// P + T / S, where S is the outgoing segment's steps.  P is shown on one
+// frame and the path moves on at the outgoing speed, but the curve from P
+// to that point, which no frame shows, loops (the motion's values count
+// it).  Repeating P instead stops the path there for one frame.
+TEST_F(GuideTest, OneFrameSegmentBeforeAStep)
 {
     const EndPointRecTyp P(-4, 0, 0), In(4, -12, 0), Out(3.5f, 9, 0);
     struct Case {

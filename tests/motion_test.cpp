@@ -97,6 +97,19 @@ TEST_F(MotionTest, DirectionWhereThePathStops)
          {Ctrl({0, 0, 0}, {0, 0, 3}, 3), Ctrl({0, 0, 3}, {0, 0, 0}, 5),
           Ctrl({0, 0, 3}, {0, 0, 0}, 3), Ctrl({4, 0, 3}, {0, 0, 0}, 0)},
          true, 6, 0, 0, 1},
+        // A corner: a count of 0 before a point that repeats the position.
+        {"a hold, then a corner: the way the path leaves the corner",
+         {Ctrl({1, 1, 1}, {0, 0, 0}, 3), Ctrl({1, 1, 1}, {0, 0, 0}, 0),
+          Ctrl({1, 1, 1}, {0, 0, -2}, 4), Ctrl({1, 1, -5}, {0, 0, 0}, 0)},
+         false, 0, 0, 0, -1},
+        {"a corner that stops: the way it arrived",
+         {Ctrl({0, 0, 0}, {2, 0, 0}, 4), Ctrl({2, 0, 0}, {2, 0, 0}, 0),
+          Ctrl({2, 0, 0}, {0, 0, 0}, 4), Ctrl({2, 2, 0}, {0, 2, 0}, 0)},
+         false, 4, 1, 0, 0},
+        {"the same corner at an even speed: the way it leaves",
+         {Ctrl({0, 0, 0}, {2, 0, 0}, 4), Ctrl({2, 0, 0}, {2, 0, 0}, 0),
+          Ctrl({2, 0, 0}, {0, 0, 0}, 4), Ctrl({2, 2, 0}, {0, 2, 0}, 0)},
+         true, 4, 0, 1, 0},
         {"a path that never moves",
          {Ctrl({5, 5, 5}, {0, 0, 0}, 3), Ctrl({5, 5, 5}, {0, 0, 0}, 0)}, false, 1, 0, 0, 1},
         {"a single point, moving toward the zero entry",
@@ -108,6 +121,15 @@ TEST_F(MotionTest, DirectionWhereThePathStops)
          {Ctrl({0, 0, 0}, {0, 0, 0}, 104), Ctrl({1, 0, 0}, {0, 0, 0}, 0)}, false, 103, 1, 0, 0},
         {"the extra frame past an end at rest: the way it arrived",
          {Ctrl({0, 0, 0}, {0, 0, 0}, 108), Ctrl({0, 0, 1}, {0, 0, 0}, 0)}, true, 108, 0, 0, 1},
+        // Tangents so large that d2P/dt2 is beyond the range of a float.
+        {"a hold after a loop out and back: the way it arrived",
+         {Ctrl({0, 0, 0}, {3e38f, 0, 0}, 10), Ctrl({0, 0, 0}, {0, 0, 0}, 10),
+          Ctrl({1, 0, 0}, {0, 0, 0}, 0)},
+         false, 10, -1, 0, 0},
+        {"a start at rest at an even speed: the way it leaves",
+         {Ctrl({0, 0, 0}, {0, 0, 0}, 10), Ctrl({0, 0, 0}, {3e38f, 0, 0}, 0)}, true, 0, -1, 0, 0},
+        {"a start at rest: the way it will move",
+         {Ctrl({0, 0, 0}, {0, 0, 0}, 10), Ctrl({0, 0, 0}, {0, 3e38f, 0}, 0)}, false, 0, 0, -1, 0},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Why);
@@ -170,28 +192,126 @@ TEST_F(MotionTest, EvenSpeedBeyondTheEnd)
     EXPECT_GT(VDist[108], VDist[107]);
 }
 
-// A motion beyond the range of a float is refused, as a position is; the
-// same path without --motion has finite positions and is written.
-TEST_F(MotionTest, MotionBeyondTheFloatRangeIsRefused)
+// At a corner (a count of 0 before a point that repeats the position) the
+// path turns on the frame that shows the point: that frame's velocity and
+// direction are the ones the next segment leaves with, and the distance grows
+// by about the step between frames all along, across the corner too, the
+// curve from the point to its copy, which no frame shows, left out.  Corners
+// in a row give the values of one, whatever the tangents between them (huge
+// ones here, whose curves would overflow).  Likewise at an even speed.
+TEST_F(MotionTest, CornersFollowTheShownPath)
 {
-    Points({Ctrl({3e38f, 0, 0}, {0, 0, 0}, 5), Ctrl({-3e38f, 0, 0}, {0, 0, 0}, 0)});
-    MotionOption = false;
-    Hermite3D();
-    EXPECT_STREQ(FailText, "");
-    FailText[0] = '\0';
-    MotionOption = true;
-    Hermite3D();
-    EXPECT_STREQ(FailText, "Generating Path: line 10: the motion between control points 1 and 2 "
-                           "(its speed or distance) is beyond the range of a float");
-    // Finite speeds, but back and forth until the distance passes 3.4e38.
-    Reset_Tables();
-    Points({Ctrl({5e37f, 0, 0}, {0, 0, 0}, 5), Ctrl({-5e37f, 0, 0}, {0, 0, 0}, 5),
-            Ctrl({5e37f, 0, 0}, {0, 0, 0}, 5), Ctrl({-5e37f, 0, 0}, {0, 0, 0}, 5),
-            Ctrl({5e37f, 0, 0}, {0, 0, 0}, 0)});
-    MotionOption = true;
-    Hermite3D();
-    EXPECT_STREQ(FailText, "Generating Path: line 40: the motion between control points 4 and 5 "
-                           "(its speed or distance) is beyond the range of a float");
+    const EndPointRecTyp P(-4, 0, 0), In(4, -12, 0), Out(3.5f, 9, 0);
+    for (bool Even : {false, true}) {
+        EndPointRecTyp Vel[MaxPoints], Dir[MaxPoints];
+        float Dist[MaxPoints];
+        for (int Corners : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << Corners << " corners" << (Even ? ", even" : ""));
+            Reset_Tables();
+            std::vector<CtrlRecTyp> Path = {Ctrl({-8, 2, 0}, {4, 8, 0}, 24), Ctrl(P, In, 0)};
+            for (int k = 1; k < Corners; k++)
+                Path.push_back(Ctrl(P, {0, 3e38f, -3e38f}, 0));
+            Path.push_back(Ctrl(P, Out, 21));
+            Path.push_back(Ctrl({-0.5f, 0, 0}, {3.5f, -9, 0}, 0));
+            for (const CtrlRecTyp &c : Path) {
+                CtrlLine[CtrlCnt] = CtrlCnt + 1;
+                CPoints[CtrlCnt++] = c;
+            }
+            ASSERT_NO_FATAL_FAILURE(Generate(true, Even));
+            ASSERT_EQ(PointCnt, 45);
+            EXPECT_EQ(VPoints[24].x, P.x);
+            float Out_Norm = Norm(Out);
+            EXPECT_VEC(VDir[24], Out.x / Out_Norm, Out.y / Out_Norm, 0);
+            if (!Even)
+                EXPECT_VEC(VVel[24], Out.x / 20, Out.y / 20, 0);
+            for (int k = 0; k + 1 < PointCnt; k++) {
+                SCOPED_TRACE(k);
+                float Step = Gap(VPoints[k], VPoints[k + 1]);
+                EXPECT_NEAR(VDist[k + 1] - VDist[k], Step, 0.01 * Step);
+                EXPECT_NEAR(Norm(VVel[k]), Step, 0.15 * Step);
+            }
+            if (Corners == 1) {
+                memcpy(Vel, VVel, sizeof Vel);
+                memcpy(Dir, VDir, sizeof Dir);
+                memcpy(Dist, VDist, sizeof Dist);
+                continue;
+            }
+            EXPECT_EQ(memcmp(Vel, VVel, PointCnt * sizeof *Vel), 0);
+            EXPECT_EQ(memcmp(Dir, VDir, PointCnt * sizeof *Dir), 0);
+            EXPECT_EQ(memcmp(Dist, VDist, PointCnt * sizeof *Dist), 0);
+        }
+    }
+}
+
+// A motion beyond the range of a float is refused, as a position is: a
+// velocity dP/dt at a frame, or at a node of the length table that an even
+// placement builds, or a distance along the path.  The same paths without
+// the option have finite positions and are written.  A bend or a turn
+// beyond the range (huge tangents where the path stops) is no reason: it
+// only gives a direction, which it still does.
+TEST_F(MotionTest, MotionBeyondTheFloatRange)
+{
+    // Nodes of the length table lie at t = i/256.  Here dP/dt peaks at
+    // t = 255/512, between two nodes, just beyond the largest float: its
+    // nodes stay below it, but an even placement puts a frame near the peak
+    // (its frames at equal steps of t miss it).
+    const CtrlRecTyp PeakStart =
+        Ctrl({-1.1386580245706854e+38f, 0, 0}, {5.275635695032982e+36f, 0, 0}, 107);
+    const CtrlRecTyp PeakEnd = Ctrl({1.1386580245706854e+38f, 0, 0}, {0, 0, 0}, 0);
+    // Out and back (0, 0, 0) to (0, 0, 0) with a huge start tangent: the
+    // bend where it arrives at rest is 6e38.
+    const CtrlRecTyp Loop = Ctrl({0, 0, 0}, {3e38f, 0, 0}, 100);
+    const CtrlRecTyp Rest = Ctrl({0, 0, 0}, {0, 0, 0}, 0);
+    const char *const Beyond12 = "Generating Path: line 10: the motion between control points 1 "
+                                 "and 2 (its speed or distance) is beyond the range of a float";
+    struct Case {
+        const char *Why;
+        std::vector<CtrlRecTyp> Path;
+        bool Motion, Even;
+        const char *Message; // "" for a path that is written
+    } Cases[] = {
+        {"a speed of 9e38 at t = 1/2, a node and a frame",
+         {Ctrl({3e38f, 0, 0}, {0, 0, 0}, 5), Ctrl({-3e38f, 0, 0}, {0, 0, 0}, 0)}, true, false,
+         Beyond12},
+        {"without the options the positions are written",
+         {Ctrl({3e38f, 0, 0}, {0, 0, 0}, 5), Ctrl({-3e38f, 0, 0}, {0, 0, 0}, 0)}, false, false, ""},
+        {"a speed of 4.5e38 at the node t = 1/2, the length 3e38 within the range",
+         {Ctrl({-1.5e38f, 0, 0}, {0, 0, 0}, 10), Ctrl({1.5e38f, 0, 0}, {0, 0, 0}, 0)}, false, true,
+         Beyond12},
+        {"a speed beyond the range only between nodes, where an even frame lands",
+         {PeakStart, PeakEnd}, true, true, Beyond12},
+        {"the same path: the table's nodes alone", {PeakStart, PeakEnd}, false, true, ""},
+        {"the same path at its own speed: no frame near the peak", {PeakStart, PeakEnd}, true,
+         false, ""},
+        {"finite speeds, but back and forth until the distance passes 3.4e38",
+         {Ctrl({5e37f, 0, 0}, {0, 0, 0}, 5), Ctrl({-5e37f, 0, 0}, {0, 0, 0}, 5),
+          Ctrl({5e37f, 0, 0}, {0, 0, 0}, 5), Ctrl({-5e37f, 0, 0}, {0, 0, 0}, 5),
+          Ctrl({5e37f, 0, 0}, {0, 0, 0}, 0)},
+         true, false,
+         "Generating Path: line 40: the motion between control points 4 and 5 (its speed or "
+         "distance) is beyond the range of a float"},
+        {"a bend of 6e38 where the loop arrives at rest", {Loop, Rest}, true, false, ""},
+        {"the same at an even speed", {Loop, Rest}, true, true, ""},
+        {"a bend of -6e38 where a path leaves at rest at an even speed",
+         {Ctrl({0, 0, 0}, {0, 0, 0}, 100), Ctrl({0, 0, 0}, {3e38f, 0, 0}, 0)}, true, true, ""},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Why);
+        Reset_Tables();
+        for (const CtrlRecTyp &p : c.Path) { // on lines 10, 20 ... as Points puts them
+            CtrlLine[CtrlCnt] = 10 * (CtrlCnt + 1);
+            CPoints[CtrlCnt++] = p;
+        }
+        MotionOption = c.Motion;
+        EvenSpeedOption = c.Even;
+        Hermite3D_Soft();
+        EXPECT_STREQ(FailText, c.Message);
+        if (Native_Ext_Exact()) {
+            FailText[0] = '\0';
+            Hermite3D_Native();
+            EXPECT_STREQ(FailText, c.Message);
+        }
+    }
 }
 
 // Whole random paths with both options in the two arithmetics, bit for bit.

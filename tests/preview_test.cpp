@@ -169,7 +169,8 @@ TEST_F(PreviewTest, SceneHoldsThePathOfTheIncludeFile)
         for (size_t j = 0; j + 1 < KeyFrame.size(); j++) {
             ASSERT_LT(KeyFrame[j], static_cast<long>(Pos.size()));
             EXPECT_EQ(Pos[KeyFrame[j]], KeyPos[j]) << "control point " << j + 1;
-            EXPECT_LT(KeyFrame[j], KeyFrame[j + 1]);
+            // In frame order; a corner's two points land on one frame.
+            EXPECT_LE(KeyFrame[j] + (KeyPos[j] == KeyPos[j + 1] ? 0 : 1), KeyFrame[j + 1]);
         }
         EXPECT_LT(KeyFrame.back(), static_cast<long>(Pos.size()));
     }

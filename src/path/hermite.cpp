@@ -222,6 +222,23 @@ template <class Ext> motion::SegmentRec<Ext> &Made_Table(SegmentStoreRec<Ext> &S
 motion::SegmentRec<long double> &Segment_Table(long double) { return Made_Table(Ps.NativeStore); }
 motion::SegmentRec<SoftExt> &Segment_Table(const SoftExt &) { return Made_Table(Ps.SoftStore); }
 
+// Records that the segment from control point Current, the last one when
+// Last, has no step: a count of 0 before a point at another position (a
+// corner needs the position repeated), or a count too small for any segment.
+void Count_Failure(int Current, bool Last)
+{
+    int16_t Frames = CPoints[Current].Frames;
+    if (Frames == 0 && !Last && CtrlCnt > 1)
+        Set_Failure("Generating Path: line %ld: control point %d has frame count 0; a count of 0 "
+                    "makes a corner only where the next point repeats the position",
+                    CtrlLine[Current], Current + 1);
+    else
+        Set_Failure("Generating Path: line %ld: control point %d has frame count %d; %s needs at "
+                    "least %d",
+                    CtrlLine[Current], Current + 1, Frames, Last ? "the last segment" : "a segment",
+                    Last ? 2 : 1);
+}
+
 // Records that the motion between control points Current and Next overflows.
 void Motion_Overflow(int Current, int Next)
 {
@@ -234,7 +251,8 @@ void Motion_Overflow(int Current, int Next)
 // table is still stepped through to its end, without computing positions, so
 // that the refusal can say how many positions it asks for.  Arc: the
 // arc-length table is needed (--motion or --even-speed); a path without it
-// takes a loop with none of its steps.
+// takes a loop with none of its steps.  A corner's segment is skipped: it
+// shows no frames and adds nothing to the motion (motion.h, Is_Corner).
 template <class Ext, bool Arc> void Hermite_Path()
 {
     WeightMemo<Ext> &Memo = Weight_Memo(Ext(0));
@@ -250,14 +268,18 @@ template <class Ext, bool Arc> void Hermite_Path()
     bool Completed = false;
     do {
         bool Last = Next == CtrlCnt - 1;
+        if (motion::Is_Corner(Current)) {
+            // No frames: the point lands where the next segment starts.
+            KeyFrame[Current] = static_cast<int16_t>(Asked < MaxPoints ? Asked : MaxPoints);
+            Current++;
+            Next++;
+            continue;
+        }
         int divisor = CPoints[Current].Frames;
         if (Last)
             divisor = divisor - 1;
         if (divisor < 1) {
-            Set_Failure("Generating Path: line %ld: control point %d has frame count %d; %s needs "
-                        "at least %d",
-                        CtrlLine[Current], Current + 1, CPoints[Current].Frames,
-                        Last ? "the last segment" : "a segment", Last ? 2 : 1);
+            Count_Failure(Current, Last);
             return;
         }
         // Where this point and, on the last segment, the last one land (held

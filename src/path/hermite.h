@@ -11,7 +11,8 @@
 void Hermite3D();
 
 // The frame on which each control point of the last path lands: where its
-// segment begins, and for the last point (of two or more) where the last
+// segment begins (for a corner's point, where the next segment begins, the
+// frame its copy lands on), and for the last point (of two or more) where the last
 // segment has taken all its steps, one fewer than its frames (a further
 // position, when the float steps give one, lies beyond it).
 extern int16_t KeyFrame[MaxCtrl];

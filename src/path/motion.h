@@ -301,7 +301,7 @@ struct BlendEndRec {
 // A segment's ends: its velocity and the directions it leaves and arrives in.
 template <class Ext> struct EndsRec {
     EndPointRecTyp P1, P2, T1, T2;
-    bool Overflow; // a quantity beyond the range of a float
+    bool Overflow; // a velocity beyond the range of a float
     // P1 - P2 is exact in Ext in every coordinate: then it stands for the
     // sum of the two position terms, which are both exact (products of two
     // floats), so that the one rounding of their sum is that of it times W1.
@@ -377,12 +377,19 @@ template <class Ext> struct EndsRec {
                               Combine(P1.z, P2.z, T1.z, T2.z, W));
     }
 
-    EndPointRecTyp Combine(const WeightsRec &W)
+    // The same for a direction alone (of d2P/dt2 or d3P/dt3), never beyond
+    // the range of a float: where the sum is (huge tangents bend hard), the
+    // sum at a 64th of its size, which points the same way.  Those weights
+    // are below 18 in size, so the four terms come to less than 54 times the
+    // largest float, and a 64th of them fits; the weights times 1/64 are
+    // exact.  A value no frame declares is no reason to refuse a path.
+    EndPointRecTyp Combine_For_Direction(const WeightsRec &W) const
     {
         EndPointRecTyp w = Combine_Unchecked(W);
-        if (!Is_Finite(w))
-            Overflow = true;
-        return w;
+        if (Is_Finite(w))
+            return w;
+        const float Down = 1.0f / 64;
+        return Combine_Unchecked(WeightsRec{W.W1 * Down, W.W3 * Down, W.W4 * Down});
     }
 
     // True, with the direction in Dir, when w (finite) is not zero.
@@ -405,17 +412,17 @@ template <class Ext> struct EndsRec {
     // dP/dt).  False when the segment does not move: it is one point.
     MOTION_RARE bool Direction_After(float t, EndPointRecTyp &Dir)
     {
-        return Direction_Of(Combine(Bend_Weights<Ext>(t)), Dir) ||
-               Direction_Of(Combine(Turn_Weights()), Dir);
+        return Direction_Of(Combine_For_Direction(Bend_Weights<Ext>(t)), Dir) ||
+               Direction_Of(Combine_For_Direction(Turn_Weights()), Dir);
     }
 
     // The direction of travel just before t, where dP/dt is zero: against
     // d2P/dt2, or along d3P/dt3 (its term has (t - s)^2, positive).
     MOTION_RARE bool Direction_Before(float t, EndPointRecTyp &Dir)
     {
-        EndPointRecTyp Bend = Combine(Bend_Weights<Ext>(t));
+        EndPointRecTyp Bend = Combine_For_Direction(Bend_Weights<Ext>(t));
         return Direction_Of(EndPointRecTyp(-Bend.x, -Bend.y, -Bend.z), Dir) ||
-               Direction_Of(Combine(Turn_Weights()), Dir);
+               Direction_Of(Combine_For_Direction(Turn_Weights()), Dir);
     }
 
     // The direction the segment leaves its start in, if it moves.
@@ -559,6 +566,25 @@ MOTION_FLATTEN inline float SegmentRec<SoftExt>::Place(const SoftExt &L, int &Fr
 }
 
 
+// True when the segment that begins at CPoints[c] is a corner: a frame count
+// of 0 before a point that repeats its position (equal as floats, 0 and -0
+// alike) and is not the last point.  Such a segment gives no frames and is
+// never shown: the path arrives at the point along the segment before it and
+// leaves along the one after it, whose first frame shows the point, so its
+// curve (a loop where the two tangents differ) counts for nothing, neither
+// in the distance nor in a direction.  The frame on the point is the next
+// segment's start like any key point's: its velocity and direction are the
+// ones the path leaves with, and where it leaves from rest, the direction it
+// arrived in (at an even speed, the one it leaves in).  Corners in a row
+// make one corner; the tangents between the first and the last are never
+// used.
+inline bool Is_Corner(int c)
+{
+    const CtrlRecTyp &a = CPoints[c];
+    return a.Frames == 0 && c + 2 < CtrlCnt && a.Vpt.x == CPoints[c + 1].Vpt.x &&
+           a.Vpt.y == CPoints[c + 1].Vpt.y && a.Vpt.z == CPoints[c + 1].Vpt.z;
+}
+
 // The motion of a whole path, segment by segment, frame by frame: what
 // Hermite3D adds for --motion and --even-speed.
 template <class Ext> struct PathRec {
@@ -603,15 +629,18 @@ template <class Ext> struct PathRec {
     }
 
     // The direction at which the path leaves where it is, searched from the
-    // segment that begins at CPoints[Current]: for a path that starts at rest.
+    // segment that begins at CPoints[Current], past the corners, which are
+    // not shown: for a path that starts at rest.
     MOTION_RARE EndPointRecTyp Departure(int Current)
     {
         EndsRec<Ext> Ends;
         for (int c = Current;; c++) {
-            Ends.Take(CPoints[c], CPoints[c + 1]);
             EndPointRecTyp Dir;
-            if (Ends.Leaving(Dir))
-                return Dir;
+            if (!Is_Corner(c)) {
+                Ends.Take(CPoints[c], CPoints[c + 1]);
+                if (Ends.Leaving(Dir))
+                    return Dir;
+            }
             if (!(c + 1 < CtrlCnt - 1))
                 break;
         }

@@ -100,9 +100,18 @@ def combine(p1, p2, d1, d2, w):
     return tuple(out)
 
 
+def is_corner(points, cur):
+    """True when the segment from points[cur] is a corner: a frame count of
+    0 before a point that repeats its position (equal as floats) and is not
+    the last one.  It gives no frames and takes no part in the motion."""
+    return points[cur][2] == 0 and cur + 2 < len(points) and \
+        points[cur][0] == points[cur + 1][0]
+
+
 def segments(points):
-    """The segments as the generator walks them: (index of the start,
-    divisor, start position, start tangent, end position, end tangent)."""
+    """The segments that show frames, as the generator walks them: (index of
+    the start, divisor, start position, start tangent, end position, end
+    tangent)."""
     n = len(points)
     cur, nxt = 0, 1
     zero = ((0, 0, 0), (0, 0, 0), 0)
@@ -110,7 +119,8 @@ def segments(points):
         last = nxt == n - 1
         divisor = points[cur][2] - (1 if last else 0)
         p2, d2 = (points[nxt] if nxt < n else zero)[:2]
-        yield cur, last, divisor, points[cur][0], points[cur][1], p2, d2
+        if not is_corner(points, cur):
+            yield cur, last, divisor, points[cur][0], points[cur][1], p2, d2
         if nxt < n - 1:
             cur += 1
             nxt += 1
@@ -309,14 +319,22 @@ class Segment:
     def direction_of(self, w):
         return None if is_zero(w) else unit(w)
 
+    def comb_for_direction(self, w):
+        """The sum for a direction alone: where it is beyond the float range,
+        the sum at a 64th of its size (the weights times 1/64, exact)."""
+        v = self.comb(w)
+        if all(abs(c) < 2 ** 128 for c in v):
+            return v
+        return self.comb(tuple(flt(Fraction(c) / 64) for c in w))
+
     def after(self, t):
-        return self.direction_of(self.comb(bend_weights(t))) or \
-            self.direction_of(self.comb(TURN_WEIGHTS))
+        return self.direction_of(self.comb_for_direction(bend_weights(t))) or \
+            self.direction_of(self.comb_for_direction(TURN_WEIGHTS))
 
     def before(self, t):
-        bend = self.comb(bend_weights(t))
+        bend = self.comb_for_direction(bend_weights(t))
         return self.direction_of(tuple(-c for c in bend)) or \
-            self.direction_of(self.comb(TURN_WEIGHTS))
+            self.direction_of(self.comb_for_direction(TURN_WEIGHTS))
 
     def leaving(self):
         return self.direction_of(self.ends[2]) or self.after(Fraction(0))

@@ -144,6 +144,20 @@ for k in 23 24 25; do
   awk -v s="$step" 'BEGIN { exit !(s > 0.4 && s < 0.55) }' ||
     { echo "corner: the step from frame $k is $step, not about 0.5"; failed=1; }
 done
+# With --motion the distance grows by the step between frames across the
+# corner too, and the speed on the corner is the one the ball leaves with.
+${TRAGORA_EMULATOR:-} "$tragora" --motion "$examples/bounce.txt" bounce.inc || [ $? = 1 ] ||
+  { echo "tragora --motion bounce.txt: failed"; exit 1; }
+{ echo '#declare HERMITE_FRAME = frame_number;'; echo '#include "bounce.inc"'; fdebug B HERMITE_VEC
+  echo '#debug concat("D", str(frame_number, 0, 0), "=", str(HERMITE_DIST, 0, 6), ",", str(vlength(HERMITE_VEL), 0, 6), "\n")'; } > corner.pov
+out=$(parse corner.pov +KFI0 +KFF86 +SF23 +EF26)
+for k in 23 24 25; do
+  step=$(dist "$(seen "$out" "B$k")" "$(seen "$out" "B$((k + 1))")")
+  awk -v s="$step" -v a="$(seen "$out" "D$k")" -v b="$(seen "$out" "D$((k + 1))")" \
+    'BEGIN { split(a, p, ","); split(b, q, ","); d = q[1] - p[1]
+             exit !(d > 0.99 * s && d < 1.01 * s && p[2] > 0.85 * s && p[2] < 1.15 * s) }' ||
+    { echo "corner: from frame $k HERMITE_DIST and HERMITE_VEL do not follow the step $step"; failed=1; }
+done
 
 # A heading from --motion: HERMITE_DIR, of length 1, turns a model along x
 # onto the direction of travel with Reorient_Trans, on every frame, the key
