@@ -90,7 +90,8 @@ const CaseLineRec CaseLines[] = {
 enum StepKind : unsigned char { RunStep, NumberStep, FramesStep, CountStep };
 struct StepRec {
     StepKind Kind;
-    uint16_t At, Len; // the run after the value: its bytes in Bytes
+    char First;       // a number's step: the run's first byte, read with it
+    uint16_t At, Len; // the run after the value (after First): its bytes in Bytes
 };
 const int MaxSteps = 32;  // a case with every option's lines: 25 numbers
 const int MaxBytes = 512; // ... and the fixed texts between them
@@ -113,7 +114,7 @@ bool Add_Items(StepListRec &L, ItemListRec Items, IncludeTextId Eol, int Frame =
             if (L.StepCnt == MaxSteps)
                 return false;
             StepKind Kind = Value ? static_cast<StepKind>(Item.Kind - NumberItem + NumberStep) : RunStep;
-            L.Steps[L.StepCnt++] = {Kind, static_cast<uint16_t>(L.ByteCnt), 0};
+            L.Steps[L.StepCnt++] = {Kind, '\0', static_cast<uint16_t>(L.ByteCnt), 0};
         }
         if (Value)
             continue;
@@ -126,9 +127,15 @@ bool Add_Items(StepListRec &L, ItemListRec Items, IncludeTextId Eol, int Frame =
         }
         if (L.ByteCnt + Text.size() > MaxBytes)
             return false;
+        StepRec &Last = L.Steps[L.StepCnt - 1];
+        if (Last.Kind == NumberStep && Last.First == '\0' && !Text.empty()) {
+            Last.First = Text[0]; // read with the number
+            Text.remove_prefix(1);
+            Last.At = static_cast<uint16_t>(L.ByteCnt);
+        }
         memcpy(L.Bytes + L.ByteCnt, Text.data(), Text.size());
         L.ByteCnt += static_cast<int>(Text.size());
-        L.Steps[L.StepCnt - 1].Len = static_cast<uint16_t>(L.Steps[L.StepCnt - 1].Len + Text.size());
+        Last.Len = static_cast<uint16_t>(Last.Len + Text.size());
     }
     return true;
 }
@@ -298,7 +305,7 @@ int Digits_Of(long Min, long Max)
 
 // Matches a whole number from Min to Max as Put_Int writes it at p (no "-"
 // on 0, no leading zero), its value in Value.  Gives the byte after it.
-const char *Match_Int(const char *p, long Min, long Max, long &Value, const char *&FailAt)
+COMMON_PATH const char *Match_Int(const char *p, long Min, long Max, long &Value, const char *&FailAt)
 {
     bool Neg = *p == '-';
     const char *First = p + Neg;
@@ -320,13 +327,18 @@ void Match_Steps(ScanRecTyp &S, const StepListRec &L)
     const char *p = S.At, *FailAt = nullptr;
     long Value;
     for (const StepRec *s = L.Steps, *Last = s + L.StepCnt; s < Last; s++) {
-        if (s->Kind == NumberStep) // the usual one
+        if (s->Kind == NumberStep) { // the usual one
             p = Match_Number(p, FailAt);
+            if (FailAt == nullptr && s->First != '\0') {
+                FailAt = *p != s->First ? p : nullptr;
+                p++;
+            }
+        }
         else if (s->Kind == FramesStep)
             p = Match_Int(p, INT16_MIN, INT16_MAX, Value, FailAt);
         else if (s->Kind == CountStep)
             p = Match_Int(p, 1, MaxCtrl, S.Count, FailAt);
-        if (FailAt == nullptr)
+        if (FailAt == nullptr && s->Len != 0)
             p = Match_Bytes(p, L.Bytes + s->At, s->Len, FailAt);
         if (FailAt != nullptr)
             break;
