@@ -69,18 +69,30 @@ template <size_t N> constexpr ItemListRec List(const ItemRec (&Items)[N])
 // orientation's (--orient), whose direction is the motion's when both are
 // there.
 enum CaseGroup { MotionGroup, OrientGroup };
+enum ValueShape { VectorShape, NumberShape, MatrixShape };
 struct CaseLineRec {
     IncludeTextId Start;
-    ItemListRec Value;
+    ValueShape Shape;
     CaseGroup Group;
     bool AloneOnly; // only when the motion's lines are not there
 };
 const CaseLineRec CaseLines[] = {
-    {VelStart, List(VectorValue), MotionGroup, false},  {DirStart, List(VectorValue), MotionGroup, false},
-    {DistStart, List(NumberValue), MotionGroup, false}, {DirStart, List(VectorValue), OrientGroup, true},
-    {UpStart, List(VectorValue), OrientGroup, false},   {RightStart, List(VectorValue), OrientGroup, false},
-    {TurnStart, List(MatrixValue), OrientGroup, false},
+    {VelStart, VectorShape, MotionGroup, false},  {DirStart, VectorShape, MotionGroup, false},
+    {DistStart, NumberShape, MotionGroup, false}, {DirStart, VectorShape, OrientGroup, true},
+    {UpStart, VectorShape, OrientGroup, false},   {RightStart, VectorShape, OrientGroup, false},
+    {TurnStart, MatrixShape, OrientGroup, false},
 };
+
+// The items of a line's value.  A switch rather than pointers in the table,
+// which a run would pay to relocate as it starts.
+ItemListRec Value_Items(ValueShape Shape)
+{
+    switch (Shape) {
+    case VectorShape: return List(VectorValue);
+    case NumberShape: return List(NumberValue);
+    default: return List(MatrixValue);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The steps
@@ -468,7 +480,7 @@ void Match_First_Case(ScanRecTyp &S, CaseLayoutRec &Layout)
             continue;
         const ItemRec Start[] = {T(Line.Start)};
         Match_Items(S, List(Start));
-        Match_Items(S, Line.Value);
+        Match_Items(S, Value_Items(Line.Shape));
         Layout.Lines[Layout.LineCnt++] = &Line;
     }
     Match_Items(S, List(BreakLine));
@@ -481,7 +493,7 @@ void Make_Case(ScanRecTyp &S, const CaseLayoutRec &Layout, int Frame, StepListRe
     bool Made = Add_Items(Case, List(PositionLine), S.Eol, Frame);
     for (int i = 0; i < Layout.LineCnt; i++) {
         const ItemRec Start[] = {T(Layout.Lines[i]->Start)};
-        Made = Made && Add_Items(Case, List(Start), S.Eol) && Add_Items(Case, Layout.Lines[i]->Value, S.Eol);
+        Made = Made && Add_Items(Case, List(Start), S.Eol) && Add_Items(Case, Value_Items(Layout.Lines[i]->Shape), S.Eol);
     }
     if (!(Made && Add_Items(Case, List(BreakLine), S.Eol)))
         S.FailAt = S.At;
