@@ -91,7 +91,8 @@ enum IncludeTextId : unsigned char {
 
 // The texts one after another, and each one's name and length: lengths
 // rather than pointers, which a run would pay to relocate as it starts.
-inline constexpr char IncludeTextBytes[] = INC_HEADER_TEXT
+inline constexpr char IncludeTextBytes[] =
+    INC_HEADER_TEXT
     INC_COUNT_START_TEXT
     INC_COUNT_END_TEXT
     INC_ECHO_START_TEXT

@@ -492,8 +492,9 @@ void Make_Case(ScanRecTyp &S, const CaseLayoutRec &Layout, int Frame, StepListRe
     Case = StepListRec();
     bool Made = Add_Items(Case, List(PositionLine), S.Eol, Frame);
     for (int i = 0; i < Layout.LineCnt; i++) {
-        const ItemRec Start[] = {T(Layout.Lines[i]->Start)};
-        Made = Made && Add_Items(Case, List(Start), S.Eol) && Add_Items(Case, Value_Items(Layout.Lines[i]->Shape), S.Eol);
+        const CaseLineRec &Line = *Layout.Lines[i];
+        const ItemRec Start[] = {T(Line.Start)};
+        Made = Made && Add_Items(Case, List(Start), S.Eol) && Add_Items(Case, Value_Items(Line.Shape), S.Eol);
     }
     if (!(Made && Add_Items(Case, List(BreakLine), S.Eol)))
         S.FailAt = S.At;
@@ -554,8 +555,25 @@ void Match_Cases(ScanRecTyp &S)
     Match_Items(S, List(ClosingLines));
 }
 
-// Matches the mark of a file being written in place, padded with blanks to
-// the header's length, when the bytes begin with it; true when they did.
+// True when the Len bytes at Start agree with the n of Text as far as both
+// go.
+bool Begins_With(const char *Start, size_t Len, const char *Text, size_t n)
+{
+    return memcmp(Start, Text, Len < n ? Len : n) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// The mark of a file being written in place, in its first line until the
+// header is written last (InPlaceMark)
+
+// True when the Len bytes at Start may begin with the mark.
+bool Begins_With_Mark(const char *Start, size_t Len)
+{
+    return Begins_With(Start, Len, InPlaceMark, sizeof InPlaceMark - 1);
+}
+
+// Matches the mark, padded with blanks to the header's length, when the
+// bytes begin with it; true when they did.
 bool Match_In_Place_Mark(ScanRecTyp &S)
 {
     size_t MarkLen = sizeof InPlaceMark - 1;
@@ -568,13 +586,6 @@ bool Match_In_Place_Mark(ScanRecTyp &S)
     return true;
 }
 
-// True when the Len bytes at Start agree with the n of Text as far as both
-// go.
-bool Begins_With(const char *Start, size_t Len, const char *Text, size_t n)
-{
-    return memcmp(Start, Text, Len < n ? Len : n) == 0;
-}
-
 } // namespace
 
 bool Is_Include(const char *Start, size_t Len)
@@ -582,7 +593,7 @@ bool Is_Include(const char *Start, size_t Len)
     // A file that does not begin as one (with the header or the in-place
     // mark) is told at once, before its last bytes are copied.
     if (Len == 0 || (!Begins_With(Start, Len, Text_Of(HeaderText).data(), Text_Of(HeaderText).size()) &&
-                     !Begins_With(Start, Len, InPlaceMark, sizeof InPlaceMark - 1)))
+                     !Begins_With_Mark(Start, Len)))
         return false;
     char Tail[2 * MostRead];
     ScanRecTyp S;
