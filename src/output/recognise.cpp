@@ -207,15 +207,20 @@ template <class Word> inline Word Word_At(const char *p)
 }
 
 // True when the n bytes at a and at b are the same: by the C library when
-// there are 16 or more, else in whole words, the last overlapping the one
+// there are more than 32, else in whole words, the last overlapping the one
 // before.
 COMMON_PATH bool Same_Bytes(const char *a, const char *b, size_t n)
 {
-    if (n >= 16)
+    if (n > 32)
         return memcmp(a, b, n) == 0;
-    if (n >= 8)
-        return Word_At<uint64_t>(a) == Word_At<uint64_t>(b) &&
-               Word_At<uint64_t>(a + n - 8) == Word_At<uint64_t>(b + n - 8);
+    if (n >= 8) {
+        uint64_t Differ = (Word_At<uint64_t>(a) ^ Word_At<uint64_t>(b)) |
+                          (Word_At<uint64_t>(a + n - 8) ^ Word_At<uint64_t>(b + n - 8));
+        if (n > 16)
+            Differ |= (Word_At<uint64_t>(a + 8) ^ Word_At<uint64_t>(b + 8)) |
+                      (Word_At<uint64_t>(a + n - 16) ^ Word_At<uint64_t>(b + n - 16));
+        return Differ == 0;
+    }
     if (n >= 4)
         return Word_At<uint32_t>(a) == Word_At<uint32_t>(b) &&
                Word_At<uint32_t>(a + n - 4) == Word_At<uint32_t>(b + n - 4);
@@ -302,8 +307,8 @@ COMMON_PATH const char *Match_Number(const char *p, char After, const char *&Fai
         return Whole;
     }
     const char *q = Whole + 1;
-    if (*Whole != '0') // a lone 0, or the first of a few
-        while (Is_Digit(*q) && q - Whole <= MaxWholeDigits)
+    if (*Whole != '0' && Is_Digit(*q)) // a lone 0, or the first of a few
+        for (q++; Is_Digit(*q) && q - Whole <= MaxWholeDigits;)
             q++;
     FailAt = q - Whole > MaxWholeDigits ? Whole + MaxWholeDigits
              : *q != '.'                ? q
