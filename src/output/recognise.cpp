@@ -349,25 +349,33 @@ COMMON_PATH const char *Match_Int(const char *p, long Min, long Max, long &Value
 
 static_assert(MaxBytes + MaxSteps * (MaxNumber + 1) < MostRead, "room for any case");
 
-// Matches the steps of L.  The pointers are copies of their own meanwhile,
-// which the bytes read cannot alias: they stay in registers.
-void Match_Steps(ScanRecTyp &S, const StepListRec &L)
+// Matches the steps of L at p, the count of control points into Count;
+// gives the byte after them.  The scan's pointers are local copies
+// meanwhile, which the bytes read cannot alias: they stay in registers.
+COMMON_PATH const char *Run_Steps(const char *p, const StepListRec &L, long &Count, const char *&FailAt)
 {
-    const char *p = S.At, *FailAt = nullptr;
     long Value;
+    FailAt = nullptr;
     for (const StepRec *s = L.Steps, *Last = s + L.StepCnt; s < Last; s++) {
         if (s->Kind == NumberStep) // the usual one
             p = Match_Number(p, s->First, FailAt);
         else if (s->Kind == FramesStep)
             p = Match_Int(p, INT16_MIN, INT16_MAX, Value, FailAt);
         else if (s->Kind == CountStep)
-            p = Match_Int(p, 1, MaxCtrl, S.Count, FailAt);
+            p = Match_Int(p, 1, MaxCtrl, Count, FailAt);
         if (FailAt == nullptr && s->Len != 0)
             p = Match_Bytes(p, L.Bytes + s->At, s->Len, FailAt);
         if (FailAt != nullptr)
             break;
     }
-    S.At = p;
+    return p;
+}
+
+// Matches the steps of L.
+void Match_Steps(ScanRecTyp &S, const StepListRec &L)
+{
+    const char *FailAt;
+    S.At = Run_Steps(S.At, L, S.Count, FailAt);
     S.FailAt = FailAt;
 }
 
@@ -529,33 +537,70 @@ bool No_Case(const ScanRecTyp &S, const char *Start)
            S.FailAt < S.End;
 }
 
+// Matches the cases from frame Frame on with the steps of Case, counting
+// its frame number up, while there is room and frames to go; gives the
+// frame after the last it matched.  Ended is set when a case does not
+// begin there (the closing lines do), and nothing of it is matched.
+int Match_Case_Run(ScanRecTyp &S, const CaseLayoutRec &Layout, StepListRec &Case, int Frame, bool &Ended)
+{
+    const char *p = S.At, *FailAt = nullptr;
+    const char *Room = S.InTail ? S.End : S.End - MostRead; // the last case may begin there
+    long Count;
+    for (; Frame < MaxPoints && p <= Room; Frame++) {
+        const char *Start = p;
+        p = Run_Steps(p, Case, Count, FailAt);
+        if (FailAt != nullptr) {
+            S.At = p;
+            S.FailAt = FailAt;
+            Ended = No_Case(S, Start);
+            if (Ended) {
+                S.At = Start;
+                S.FailAt = nullptr;
+            }
+            return Frame;
+        }
+        if (!Count_Up(Case)) {
+            S.At = p;
+            Make_Case(S, Layout, Frame + 1, Case);
+            if (!Going(S))
+                return Frame;
+        }
+    }
+    S.At = p;
+    return Frame;
+}
+
+// The first byte at which a case and the closing lines differ.
+size_t Case_Apart()
+{
+    size_t i = 0;
+    while (Text_Of(CaseStart)[i] == Text_Of(ElseText)[i])
+        i++;
+    return i;
+}
+
 // Matches the cases, frame 0 on, and the closing lines.
 void Match_Cases(ScanRecTyp &S)
 {
     CaseLayoutRec Layout;
     StepListRec Case;
-    for (int Frame = 0; Going(S); Frame++) {
+    Keep_Room(S);
+    const char *Start = S.At;
+    Match_First_Case(S, Layout);
+    bool Ended = No_Case(S, Start);
+    if (Ended) {
+        S.At = Start;
+        S.FailAt = nullptr;
+    } else if (Going(S))
+        Make_Case(S, Layout, 1, Case);
+    for (int Frame = 1; !Ended && Going(S);) {
         Keep_Room(S);
-        const char *Start = S.At;
         if (Frame == MaxPoints) {
-            if (Ahead(S, CaseStart)) // a case more than a path has
-                S.FailAt = S.At + Text_Of(CaseStart).size() - 1;
+            if (Ahead(S, CaseStart)) // a case more than a path has, told where it parts
+                S.FailAt = S.At + Case_Apart(); // from the closing lines
             break;
         }
-        if (Frame == 0)
-            Match_First_Case(S, Layout);
-        else {
-            if (Frame == 1 || !Count_Up(Case))
-                Make_Case(S, Layout, Frame, Case);
-            Match_Steps(S, Case);
-        }
-        if (No_Case(S, Start)) {
-            S.At = Start;
-            S.FailAt = nullptr;
-            break;
-        }
-        if (!Going(S))
-            return;
+        Frame = Match_Case_Run(S, Layout, Case, Frame, Ended);
     }
     Match_Items(S, List(ClosingLines));
 }
