@@ -595,7 +595,7 @@ void Match_Cases(ScanRecTyp &S)
         Make_Case(S, Layout, 1, Case);
     for (int Frame = 1; !Ended && Going(S);) {
         Keep_Room(S);
-        if (Frame == MaxPoints) {
+        if (Frame >= MaxPoints) {
             if (Ahead(S, CaseStart)) // a case more than a path has, told where it parts
                 S.FailAt = S.At + Case_Apart(); // from the closing lines
             break;
