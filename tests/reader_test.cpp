@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/writer.h"
+#include "support/include_model.h"
 #include "support/stage_fixture.h"
 
 namespace {
