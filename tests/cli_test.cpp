@@ -306,14 +306,15 @@ TEST_F(CliTest, HelpAndVersion)
         SCOPED_TRACE(Arg);
         Outcome r = Tragora(Arg);
         EXPECT_EQ(r.Status, 1);
-        EXPECT_EQ(r.Out.rfind("usage: tragora [--motion] [--even-speed] [control-point-file "
-                              "[include-file]]\n",
+        EXPECT_EQ(r.Out.rfind("usage: tragora [--motion] [--even-speed] [--orient] "
+                              "[control-point-file\n               [include-file]]\n",
                               0),
                   0u)
             << r.Out;
         EXPECT_NE(r.Out.find("Exit status: 1 when the include file is written"), std::string::npos);
         EXPECT_NE(r.Out.find("  --motion "), std::string::npos);
         EXPECT_NE(r.Out.find("  --even-speed "), std::string::npos);
+        EXPECT_NE(r.Out.find("  --orient "), std::string::npos);
         EXPECT_EQ(r.Err, "");
         EXPECT_EQ(Listing(), "");
     }

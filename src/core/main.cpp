@@ -2,7 +2,7 @@
 // through them with one position per frame, and writes a POV-Ray include file
 // that declares HERMITE_VEC for the frame in HERMITE_FRAME.
 //
-//   tragora [--motion] [--even-speed] [control-point-file [include-file]]
+//   tragora [--motion] [--even-speed] [--orient] [control-point-file [include-file]]
 //
 // Missing names are asked for on the console.  The exit status is 1 for a
 // complete run and 0 for a failed one; a failure is one line on stderr.
@@ -15,7 +15,8 @@
 
 namespace {
 
-const char Usage[] = "usage: tragora [--motion] [--even-speed] [control-point-file [include-file]]\n"
+const char Usage[] = "usage: tragora [--motion] [--even-speed] [--orient] [control-point-file\n"
+                     "               [include-file]]\n"
                      "\n"
                      "Reads control points (x y z  dx dy dz  frames: seven numbers a point,\n"
                      "wherever the lines break; usually one point a line),\n"
@@ -28,6 +29,10 @@ const char Usage[] = "usage: tragora [--motion] [--even-speed] [control-point-fi
                      "                and HERMITE_DIST (the distance along the path from frame 0)\n"
                      "  --even-speed  the frames of each segment lie at equal distances along\n"
                      "                it; the frame count and the key points' frames stay\n"
+                     "  --orient      every #case also declares HERMITE_DIR, HERMITE_UP (length 1,\n"
+                     "                square to it, never flipping), HERMITE_RIGHT and\n"
+                     "                HERMITE_TURN, a transform that turns a model facing +z\n"
+                     "                with +y up to face along the path\n"
                      "\n"
                      "Options may stand anywhere before --; after it every word is a name\n"
                      "(or give a name that begins with - as ./-name).\n"

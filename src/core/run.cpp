@@ -64,7 +64,16 @@ bool Name_Usable(NameResult r, const char *What)
 namespace {
 
 // What a word of the command line is.
-enum WordKind { WordName, WordMotion, WordEvenSpeed, WordHelp, WordVersion, WordEnd, WordUnknown };
+enum WordKind {
+    WordName,
+    WordMotion,
+    WordEvenSpeed,
+    WordOrient,
+    WordHelp,
+    WordVersion,
+    WordEnd,
+    WordUnknown
+};
 
 WordKind Kind_Of(const char *Word)
 {
@@ -74,6 +83,8 @@ WordKind Kind_Of(const char *Word)
         return WordMotion;
     if (strcmp(Word, "--even-speed") == 0)
         return WordEvenSpeed;
+    if (strcmp(Word, "--orient") == 0)
+        return WordOrient;
     if (strcmp(Word, "--help") == 0 || strcmp(Word, "-h") == 0)
         return WordHelp;
     if (strcmp(Word, "--version") == 0)
@@ -98,6 +109,7 @@ CommandRec Read_Command_Line(int argc, char **argv)
     CommandRec c = {0, nullptr, false, false};
     MotionOption = false;
     EvenSpeedOption = false;
+    OrientOption = false;
     bool Options = true; // no "--" yet
     for (int i = 1; i < argc; i++) {
         WordKind k = Options ? Kind_Of(argv[i]) : WordName;
@@ -107,6 +119,8 @@ CommandRec Read_Command_Line(int argc, char **argv)
             MotionOption = true;
         else if (k == WordEvenSpeed)
             EvenSpeedOption = true;
+        else if (k == WordOrient)
+            OrientOption = true;
         else if (k == WordHelp)
             c.Help = true;
         else if (k == WordVersion)

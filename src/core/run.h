@@ -43,8 +43,8 @@ struct RunRecTyp {
 extern RunRecTyp Run;
 
 // Starts a run of Program: makes sure of the standard streams, takes the
-// options out of the command line (--motion, --even-speed, --help, -h,
-// --version, anywhere before a "--"; after it every word is a name), answers
+// options out of the command line (--motion, --even-speed, --orient, --help,
+// -h, --version, anywhere before a "--"; after it every word is a name), answers
 // --help or --version on standard output, and sets up the run and its tables
 // with the names in Run.Args.  False when the run has ended already, with the
 // status for main to return: the option was answered, or the command line

@@ -22,6 +22,7 @@
 
 #include "../core/records.h"
 #include "motion.h"
+#include "orient.h"
 #include "softext.h"
 
 int16_t KeyFrame[MaxCtrl];
@@ -233,8 +234,9 @@ void Motion_Overflow(int Current, int Next)
 // Fills VPoints from CPoints in the arithmetic Ext.  A path longer than the
 // table is still stepped through to its end, without computing positions, so
 // that the refusal can say how many positions it asks for.  Arc: the
-// arc-length table is needed (--motion or --even-speed); a path without it
-// takes a loop with none of its steps.
+// arc-length table is needed (--motion, --even-speed or --orient, whose up
+// vector turns with the motion's direction); a path without it takes a loop
+// with none of its steps.
 template <class Ext, bool Arc> void Hermite_Path()
 {
     WeightMemo<Ext> &Memo = Weight_Memo(Ext(0));
@@ -243,6 +245,8 @@ template <class Ext, bool Arc> void Hermite_Path()
     std::optional<motion::PathRec<Ext>> Motion; // only with the motion options
     if (Arc)
         Motion.emplace(Segment_Table(Ext(0)));
+    const bool Moves = Arc && (MotionOption || OrientOption); // each frame's motion
+    orient::OrientRec<Ext> Orient; // with --orient
     PointCnt = 0;
     long Asked = 0; // positions of the path, stored or not
     int16_t Current = 0;
@@ -285,7 +289,7 @@ template <class Ext, bool Arc> void Hermite_Path()
                 const motion::WeightsRec *Vel = nullptr; // the velocity's weights, if kept
                 EndPointRecTyp VtempPoint = Position_At<Ext>(
                     !Arc || Placed == t
-                        ? Memo_Weights(Memo, Known, k, t, Arc && MotionOption ? &Vel : nullptr)
+                        ? Memo_Weights(Memo, Known, k, t, Moves ? &Vel : nullptr)
                         : Weights_At<Ext>(Placed),
                     VP1, VP2, VtempPnt1, VtempPnt2);
                 if (!Float_Is_Finite(VtempPoint.x) || !Float_Is_Finite(VtempPoint.y) ||
@@ -295,11 +299,12 @@ template <class Ext, bool Arc> void Hermite_Path()
                                 CtrlLine[Current], Current + 1, Next + 1);
                     return;
                 }
-                if (Arc && MotionOption &&
-                    !Motion->Frame_Motion(t, Placed, PointCnt, Current, Vel)) {
+                if (Moves && !Motion->Frame_Motion(t, Placed, PointCnt, Current, Vel)) {
                     Motion_Overflow(Current, Next);
                     return;
                 }
+                if (Arc && OrientOption)
+                    Orient.Frame(PointCnt, Motion->FrameMoves);
                 VPoints[PointCnt] = VtempPoint;
                 PointCnt++;
             }
@@ -352,7 +357,7 @@ bool Native_Ext_Used() { return Ps.Used_Native; }
 void Hermite3D_Native()
 {
     Ps.Used_Native = true;
-    if (MotionOption || EvenSpeedOption)
+    if (MotionOption || EvenSpeedOption || OrientOption)
         Hermite_Path<long double, true>();
     else
         Hermite_Path<long double, false>();
@@ -361,7 +366,7 @@ void Hermite3D_Native()
 void Hermite3D_Soft()
 {
     Ps.Used_Native = false;
-    if (MotionOption || EvenSpeedOption)
+    if (MotionOption || EvenSpeedOption || OrientOption)
         Hermite_Path<SoftExt, true>();
     else
         Hermite_Path<SoftExt, false>();
