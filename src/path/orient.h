@@ -17,7 +17,7 @@
 //   never flips; a vertical loop takes it over the top upside down and out
 //   upright; on a level path every reflection leaves <0,1,0> as it is.  A
 //   turn of more than 176.4 degrees in one frame (|a + b| below 1/32) is a
-//   turn back: the up stays.  Where the direction keeps its bits, so does
+//   turn back: the up stays.  Where the direction stays the same, so does
 //   the up.
 // - Roll-back: a manoeuvre out of one plane (a climbing turn) leaves the up
 //   rolled about the direction.  On a frame that moves, turns by at most
@@ -31,7 +31,7 @@
 //   top of a loop, a straight leg after a half loop) and is left alone.
 //   With the rotation the up turns at most 2.01 degrees more than the
 //   direction in a frame.
-// - At a hold (zero speed) the direction keeps its bits and the up stays.
+// - At a hold (zero speed) the direction stays the same, and so does the up.
 //
 // The arithmetic is the motion code's: Ext from + - * and float
 // conversions, left to right, each named float rounded where it is stored,
@@ -40,8 +40,6 @@
 // tests/model/exact_model.py follows the same roundings.
 #ifndef TRAGORA_ORIENT_H
 #define TRAGORA_ORIENT_H
-
-#include <cstring>
 
 #include "../core/records.h"
 #include "motion.h"
@@ -57,9 +55,11 @@ const float Steep = 1.0f / 64;
 // The roll-back's rotation: cosine and sine times 3250, exactly.
 const int RollCos = 3248, RollSin = 114, RollScale = 3250;
 
-inline bool Same_Bits(const EndPointRecTyp &a, const EndPointRecTyp &b)
+// a == b in every component (a zero's sign makes no difference: the model,
+// in rational numbers, has none).
+inline bool Same(const EndPointRecTyp &a, const EndPointRecTyp &b)
 {
-    return memcmp(&a, &b, sizeof a) == 0;
+    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 // a . b in Ext, left to right.
@@ -128,7 +128,7 @@ template <class Ext> struct OrientRec {
     // The up turned with the direction from Last to d.
     EndPointRecTyp Turned(const EndPointRecTyp &d) const
     {
-        if (Same_Bits(d, Last))
+        if (Same(d, Last))
             return Up;
         EndPointRecTyp n(static_cast<float>(Ext(Last.x) + d.x),
                          static_cast<float>(Ext(Last.y) + d.y),
