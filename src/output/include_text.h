@@ -1,12 +1,130 @@
-// What the include file's writer and its recogniser both use: the decimal
-// digits of a whole number as the writer puts them (the recogniser writes a
-// frame number the same way to compare it), and the marks that keep a rare
-// path out of line and a common one inline.  Private to src/output.
+// What the include file's writer and its recogniser both use: the one table
+// of the include's fixed texts, the decimal digits of a whole number as the
+// writer puts them (the recogniser writes a frame number the same way to
+// compare it), and the marks that keep a rare path out of line and a common
+// one inline.  Private to src/output (and the tests).
 #ifndef TRAGORA_INCLUDE_TEXT_H
 #define TRAGORA_INCLUDE_TEXT_H
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+// Every fixed text of the include file, named in the order the file has
+// them.  Each is spelled once, in IncludeTexts below: the writer copies
+// them, the recogniser reads a file against them.  A line end is a text of
+// its own (the writer's; the recogniser takes the other too).
+enum IncludeTextId : unsigned char {
+    HeaderText,       // the first line
+    CountStart,       // the count of the control points, then CountEnd
+    CountEnd,
+    EchoStart,        // an echoed control point: three numbers, EchoGap, three
+    EchoBlank,        // numbers, EchoGap, its frame count; EchoBlank
+    EchoGap,          // between the numbers of a group
+    MotionOptionText, // the comment line of each option, after the echo
+    EvenSpeedOptionText,
+    OrientOptionText,
+    SwitchText,       // after an empty line
+    CaseStart,        // a frame's case: its number, then CaseEnd
+    CaseEnd,
+    VecStart,         // each declaration's start, then its value
+    VelStart,
+    DirStart,
+    DistStart,
+    UpStart,
+    RightStart,
+    TurnStart,        // ... with the start of its matrix
+    VectorStart,      // a vector: three numbers between these, Separator
+    Separator,        // between them
+    VectorEnd,
+    DeclareEnd,       // after a vector's or a number's declaration
+    MatrixGap,        // between the matrix's vectors
+    TurnEnd,          // the matrix's last row and its end
+    BreakText,        // a case's last line
+    ElseText,         // the closing lines
+    ErrorText,
+    EndText,
+    FailedStart,      // the line of a failed run's include after the header,
+    FailedPrefix,     // the message in quotes: FailedPrefix and the run's
+    Quote,            // failure
+    LineEnd,          // as the writer writes it
+    CrlfLineEnd,      // the other the recogniser takes
+    IncludeTextCnt
+};
+
+struct IncludeTextRec {
+    IncludeTextId Id; // its place in the table, checked below
+    std::string_view Text;
+};
+
+inline constexpr IncludeTextRec IncludeTexts[] = {
+    {HeaderText, "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)"},
+    {CountStart, "// Echoing "},
+    {CountEnd, " Control Points"},
+    {EchoStart, "// "},
+    {EchoBlank, " "},
+    {EchoGap, "   "},
+    {MotionOptionText, "// --motion: HERMITE_VEL (per frame), HERMITE_DIR and HERMITE_DIST in every case"},
+    {EvenSpeedOptionText, "// --even-speed: the frames of each segment at equal distances along it"},
+    {OrientOptionText, "// --orient: HERMITE_DIR, HERMITE_UP, HERMITE_RIGHT and HERMITE_TURN in every case"},
+    {SwitchText, "#switch(HERMITE_FRAME)"},
+    {CaseStart, "    #case ("},
+    {CaseEnd, ")"},
+    {VecStart, "        #declare HERMITE_VEC = "},
+    {VelStart, "        #declare HERMITE_VEL = "},
+    {DirStart, "        #declare HERMITE_DIR = "},
+    {DistStart, "        #declare HERMITE_DIST = "},
+    {UpStart, "        #declare HERMITE_UP = "},
+    {RightStart, "        #declare HERMITE_RIGHT = "},
+    {TurnStart, "        #declare HERMITE_TURN = transform { matrix <"},
+    {VectorStart, "<"},
+    {Separator, ","},
+    {VectorEnd, ">"},
+    {DeclareEnd, ";"},
+    {MatrixGap, ", "},
+    {TurnEnd, ", 0,0,0> }"},
+    {BreakText, "        #break;"},
+    {ElseText, "    #else"},
+    {ErrorText, "        #error \"Invalid Hermite Frame\""},
+    {EndText, "#end // switch HERMITE_FRAME"},
+    {FailedStart, "#error "},
+    {FailedPrefix, "tragora: "},
+    {Quote, "\""},
+    {LineEnd, "\n"},
+    {CrlfLineEnd, "\r\n"},
+};
+
+// True when every text of the table sits at its name's place.
+constexpr bool Texts_In_Place()
+{
+    int n = 0;
+    for (const IncludeTextRec &t : IncludeTexts)
+        if (t.Id != n++)
+            return false;
+    return n == IncludeTextCnt;
+}
+static_assert(Texts_In_Place(), "IncludeTexts follows IncludeTextId");
+
+// The text of Id.
+constexpr std::string_view Text_Of(IncludeTextId Id) { return IncludeTexts[Id].Text; }
+
+// The texts Ids one after another, joined when compiling, so that the writer
+// copies a run of fixed texts in one move.
+template <IncludeTextId... Ids> struct JoinedTextRec {
+    static constexpr size_t Len = (Text_Of(Ids).size() + ...);
+    char Text[Len];
+    constexpr JoinedTextRec() : Text()
+    {
+        size_t n = 0;
+        for (IncludeTextId Id : {Ids...})
+            for (char c : Text_Of(Id))
+                Text[n++] = c;
+    }
+};
+template <IncludeTextId... Ids> inline constexpr JoinedTextRec<Ids...> Joined{};
+
+// The one byte of a text of one byte, for the writer.
+constexpr char Byte_Of(IncludeTextId Id) { return Text_Of(Id)[0]; }
 
 inline constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
                                      "25262728293031323334353637383940414243444546474849"

@@ -1,6 +1,7 @@
-// The include file in the POV-Ray scene language.  A scene sets HERMITE_FRAME
-// to a frame number, includes the file and finds that frame's position in
-// HERMITE_VEC; any other frame number stops the parse with an error.
+// The include file in the POV-Ray scene language.  A scene sets the frame
+// number, includes the file and finds that frame's position (and with the
+// options its motion and orientation) declared; any other frame number stops
+// the parse with an error.  The fixed texts are those of IncludeTexts.
 //
 // Lines are assembled in a fixed buffer that goes to OutFile in large blocks;
 // the numbers are formatted here rather than by printf, so that every C
@@ -19,17 +20,21 @@
 namespace {
 
 const int OutBufSize = 1 << 16;
-const int MaxLine = 1024; // longer than anything written at one Line_Start (a
-                          // frame's #case with --motion, ten numbers of up to
-                          // 47 characters, is the longest)
+const int MaxLine = 2048; // longer than anything written at one Line_Start (a
+                          // frame's case with --motion and --orient, 25
+                          // numbers of up to 47 characters, is the longest)
 
 // The include file's text not yet handed to OutFile.  Start_Output begins
 // each file with a fresh record; Buf holds data only as far as Len says, so
 // it is left as it is (clearing and copying its 64 KB cost a tenth of a run).
+// The lines each case has besides its position, by the options.
+enum CaseKind { PlainCases, MotionCases, OrientCases, MotionOrientCases };
+
 struct WriterRecTyp {
     WriterRecTyp() {} // the buffer stays uninitialised
     char Buf[OutBufSize];
-    int Len = 0; // the bytes of Buf in use
+    int Len = 0;                // the bytes of Buf in use
+    CaseKind Kind = PlainCases; // set by Start_Output
 };
 WriterRecTyp Wr;
 
@@ -59,6 +64,14 @@ template <size_t N> char *Put_Lit(char *p, const char (&Text)[N])
 {
     memcpy(p, Text, N - 1);
     return p + N - 1;
+}
+
+// Copies the fixed texts Ids, one after another, in one move.
+template <IncludeTextId... Ids> COMMON_PATH char *Put_Texts(char *p)
+{
+    constexpr const JoinedTextRec<Ids...> &Text = Joined<Ids...>;
+    memcpy(p, Text.Text, Text.Len);
+    return p + Text.Len;
 }
 
 // Writes the whole number m * 2^e (m < 2^24, 0 <= e <= 104) in decimal: the
@@ -188,17 +201,23 @@ COMMON_PATH char *Put_Small_Float(char *p, float v)
     return Put_Decimals(p, Whole != 0 ? 0 : Frac);
 }
 
-// Writes the vector v as "<x,y,z>", its numbers by Put_Small_Float; inlined,
-// as the position's numbers are.
+// Writes the three numbers of v, their separators between them, by
+// Put_Small_Float; inlined, as the position's numbers are.
+COMMON_PATH char *Put_Triple(char *p, const EndPointRecTyp &v)
+{
+    p = Put_Small_Float(p, v.x);
+    *p++ = Byte_Of(Separator);
+    p = Put_Small_Float(p, v.y);
+    *p++ = Byte_Of(Separator);
+    return Put_Small_Float(p, v.z);
+}
+
+// Writes the vector v as a vector's value.
 COMMON_PATH char *Put_Vector(char *p, const EndPointRecTyp &v)
 {
-    *p++ = '<';
-    p = Put_Small_Float(p, v.x);
-    *p++ = ',';
-    p = Put_Small_Float(p, v.y);
-    *p++ = ',';
-    p = Put_Small_Float(p, v.z);
-    *p++ = '>';
+    *p++ = Byte_Of(VectorStart);
+    p = Put_Triple(p, v);
+    *p++ = Byte_Of(VectorEnd);
     return p;
 }
 
@@ -206,20 +225,44 @@ COMMON_PATH char *Put_Vector(char *p, const EndPointRecTyp &v)
 COMMON_PATH char *Put_Motion(char *p, const EndPointRecTyp &Vel, const EndPointRecTyp &Dir,
                              float Dist)
 {
-    p = Put_Lit(p, "        #declare HERMITE_VEL = ");
+    p = Put_Texts<VelStart>(p);
     p = Put_Vector(p, Vel);
-    p = Put_Lit(p, ";\n        #declare HERMITE_DIR = ");
+    p = Put_Texts<DeclareEnd, LineEnd, DirStart>(p);
     p = Put_Vector(p, Dir);
-    p = Put_Lit(p, ";\n        #declare HERMITE_DIST = ");
+    p = Put_Texts<DeclareEnd, LineEnd, DistStart>(p);
     p = Put_Float(p, Dist);
-    return Put_Lit(p, ";\n");
+    return Put_Texts<DeclareEnd, LineEnd>(p);
+}
+
+// Writes the declarations of --orient for one frame: the direction of
+// travel when --motion has not declared it, the up and right vectors, and
+// the matrix whose rows are right, up and the direction.
+char *Put_Orient(char *p, bool WithDir, const EndPointRecTyp &Dir, const EndPointRecTyp &Up,
+                 const EndPointRecTyp &Right)
+{
+    if (WithDir) {
+        p = Put_Texts<DirStart>(p);
+        p = Put_Vector(p, Dir);
+        p = Put_Texts<DeclareEnd, LineEnd>(p);
+    }
+    p = Put_Texts<UpStart>(p);
+    p = Put_Vector(p, Up);
+    p = Put_Texts<DeclareEnd, LineEnd, RightStart>(p);
+    p = Put_Vector(p, Right);
+    p = Put_Texts<DeclareEnd, LineEnd, TurnStart>(p);
+    p = Put_Triple(p, Right);
+    p = Put_Texts<MatrixGap>(p);
+    p = Put_Triple(p, Up);
+    p = Put_Texts<MatrixGap>(p);
+    p = Put_Triple(p, Dir);
+    return Put_Texts<TurnEnd, LineEnd>(p);
 }
 
 } // namespace
 
 bool Write_Pov_String(FILE *Out, const char *Text)
 {
-    bool Ok = putc('"', Out) != EOF;
+    bool Ok = putc(Byte_Of(Quote), Out) != EOF;
     for (const char *p = Text; *p != '\0' && Ok; p++) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c == '"' || c == '\\')
@@ -229,17 +272,19 @@ bool Write_Pov_String(FILE *Out, const char *Text)
         else
             Ok = putc(c, Out) != EOF;
     }
-    return Ok && putc('"', Out) != EOF;
+    return Ok && putc(Byte_Of(Quote), Out) != EOF;
 }
 
 void Write_Failed_Include(FILE *Out, const char *Message)
 {
-    fputs(HeaderLine, Out);
-    fputs("#error ", Out);
-    char Text[MaxFail + 16];
-    snprintf(Text, sizeof Text, "tragora: %s", Message);
+    constexpr const auto &Head = Joined<HeaderText, LineEnd, FailedStart>;
+    fwrite(Head.Text, 1, Head.Len, Out);
+    constexpr std::string_view Prefix = Text_Of(FailedPrefix);
+    char Text[MaxFail + Prefix.size()];
+    memcpy(Text, Prefix.data(), Prefix.size());
+    snprintf(Text + Prefix.size(), sizeof Text - Prefix.size(), "%s", Message);
     Write_Pov_String(Out, Text);
-    putc('\n', Out);
+    putc(Byte_Of(LineEnd), Out);
 }
 
 int Format_Float(float v, char (&Text)[MaxNumber])
@@ -261,86 +306,92 @@ void Start_Output()
     Wr.~WriterRecTyp();
     new (&Wr) WriterRecTyp;
     char *p = Line_Start();
-    p = Put_Lit(p, HeaderLine);
-    p = Put_Lit(p, CommentStart);
-    p = Put_Lit(p, " Echoing ");
+    p = Put_Texts<HeaderText, LineEnd, CountStart>(p);
     p = Put_Int(p, CtrlCnt);
-    p = Put_Lit(p, " Control Points\n");
+    p = Put_Texts<CountEnd, LineEnd>(p);
     Line_End(p);
     for (int k = 0; k < CtrlCnt; k++) {
         const CtrlRecTyp &c = CPoints[k];
         p = Line_Start();
-        p = Put_Lit(p, CommentStart);
-        *p++ = ' ';
+        p = Put_Texts<EchoStart>(p);
         p = Put_Float(p, c.Vpt.x);
-        *p++ = ' ';
+        *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.Vpt.y);
-        *p++ = ' ';
+        *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.Vpt.z);
-        p = Put_Lit(p, "   ");
+        p = Put_Texts<EchoGap>(p);
         p = Put_Float(p, c.DVpt.x);
-        *p++ = ' ';
+        *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.DVpt.y);
-        *p++ = ' ';
+        *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.DVpt.z);
-        p = Put_Lit(p, "   ");
+        p = Put_Texts<EchoGap>(p);
         p = Put_Int(p, c.Frames);
-        *p++ = '\n';
+        p = Put_Texts<LineEnd>(p);
         Line_End(p);
     }
     p = Line_Start();
     if (MotionOption)
-        p = Put_Lit(p, MotionLine);
+        p = Put_Texts<MotionOptionText, LineEnd>(p);
     if (EvenSpeedOption)
-        p = Put_Lit(p, EvenSpeedLine);
-    *p++ = '\n';
-    p = Put_Lit(p, SwitchLine);
-    *p++ = '\n';
+        p = Put_Texts<EvenSpeedOptionText, LineEnd>(p);
+    if (OrientOption)
+        p = Put_Texts<OrientOptionText, LineEnd>(p);
+    p = Put_Texts<LineEnd, SwitchText, LineEnd>(p);
     Line_End(p);
+    Wr.Kind = MotionOption ? (OrientOption ? MotionOrientCases : MotionCases)
+                           : (OrientOption ? OrientCases : PlainCases);
 }
 
 namespace {
 
 // Writes the case of one frame, with the motion's lines or without: each
 // kind in a function of its own, all its numbers inline, so that the plain
-// case keeps its few registers and neither calls out for a number.
-template <bool Motion> COMMON_PATH void Write_Case(const EndPointRecTyp &Point, int16_t frame)
+// case keeps its few registers and neither calls out for a number.  The
+// orientation's lines follow the motion's.
+template <bool Motion, bool Orient> COMMON_PATH void Write_Case(const EndPointRecTyp &Point, int16_t frame)
 {
     char *p = Line_Start();
-    p = Put_Lit(p, "    #case (");
+    p = Put_Texts<CaseStart>(p);
     p = Put_Int(p, frame);
-    p = Put_Lit(p, ")\n        #declare HERMITE_VEC = <");
+    p = Put_Texts<CaseEnd, LineEnd, VecStart, VectorStart>(p);
     p = Put_Float(p, Point.x);
-    *p++ = ',';
+    *p++ = Byte_Of(Separator);
     p = Put_Float(p, Point.y);
-    *p++ = ',';
+    *p++ = Byte_Of(Separator);
     p = Put_Float(p, Point.z);
-    p = Put_Lit(p, ">;\n");
+    p = Put_Texts<VectorEnd, DeclareEnd, LineEnd>(p);
     if (Motion)
         p = Put_Motion(p, VVel[frame], VDir[frame], VDist[frame]);
-    Line_End(Put_Lit(p, "        #break;\n"));
+    if (Orient) // the direction is declared once, with the motion when there is one
+        p = Put_Orient(p, !Motion, VDir[frame], VUp[frame], VRight[frame]);
+    Line_End(Put_Texts<BreakText, LineEnd>(p));
 }
 
-RARE_PATH void Write_Motion_Case(const EndPointRecTyp &Point, int16_t frame)
+// Writes the case of one frame when an option adds lines to it.
+RARE_PATH void Write_Option_Case(const EndPointRecTyp &Point, int16_t frame)
 {
-    Write_Case<true>(Point, frame);
+    switch (Wr.Kind) {
+    case MotionCases: Write_Case<true, false>(Point, frame); break;
+    case OrientCases: Write_Case<false, true>(Point, frame); break;
+    default: Write_Case<true, true>(Point, frame); break;
+    }
 }
 
 } // namespace
 
 void Write_Output(const EndPointRecTyp &Point, int16_t frame)
 {
-    if (!MotionOption)
-        Write_Case<false>(Point, frame);
+    if (Wr.Kind == PlainCases)
+        Write_Case<false, false>(Point, frame);
     else
-        Write_Motion_Case(Point, frame);
+        Write_Option_Case(Point, frame);
 }
 
 void End_Output()
 {
     char *p = Line_Start();
-    Line_End(Put_Lit(p, "    #else\n        #error \"Invalid Hermite Frame\"\n"
-                         "#end // switch HERMITE_FRAME\n"));
+    Line_End(Put_Texts<ElseText, LineEnd, ErrorText, LineEnd, EndText, LineEnd>(p));
     Flush_Buffer();
 }
 
