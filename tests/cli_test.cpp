@@ -216,6 +216,12 @@ TEST_F(CliTest, OptionsAndNames)
         {"three.txt path.inc --even-speed", "path.inc", "three_points_even.inc"},
         {"--even-speed three.txt --motion path.inc", "path.inc", "three_points_even_motion.inc"},
         {"--motion --even-speed -- three.txt path.inc", "path.inc", "three_points_even_motion.inc"},
+        {"three.txt --orient path.inc", "path.inc", "three_points_orient.inc"},
+        {"--orient three.txt path.inc --even-speed --motion", "path.inc",
+         "three_points_even_motion_orient.inc"},
+        {"--orient three.txt path.inc", "path.inc", "three_points_orient.inc"}, // over --orient's
+        {"three.txt path.inc --Orient", nullptr,
+         "tragora: unknown option --Orient; see tragora --help\n"},
         {"-- -dash.txt path.inc", "path.inc", "two_points.inc"},
         {"./-dash.txt path.inc", "path.inc", "two_points.inc"},
         {"path.txt -- --motion", "--motion", "two_points.inc"}, // a name after --
