@@ -205,6 +205,7 @@ struct PathStateRecTyp {
     SegmentStoreRec<long double> NativeStore;
     SegmentStoreRec<SoftExt> SoftStore;
     bool Used_Native; // the arithmetic of the last path, for Native_Ext_Used
+    bool Moving[MaxPoints]; // with --orient: the frame's velocity is not zero
 };
 PathStateRecTyp Ps;
 
@@ -231,6 +232,10 @@ void Motion_Overflow(int Current, int Next)
                 CtrlLine[Current], Current + 1, Next + 1);
 }
 
+// --orient's pass in the arithmetic Ext.
+void Orient_Path(long double) { orient::Orient_Path_Native(Ps.Moving); }
+void Orient_Path(const SoftExt &) { orient::Orient_Path_Soft(Ps.Moving); }
+
 // Fills VPoints from CPoints in the arithmetic Ext.  A path longer than the
 // table is still stepped through to its end, without computing positions, so
 // that the refusal can say how many positions it asks for.  Arc: the
@@ -246,7 +251,6 @@ template <class Ext, bool Arc> void Hermite_Path()
     if (Arc)
         Motion.emplace(Segment_Table(Ext(0)));
     const bool Moves = Arc && (MotionOption || OrientOption); // each frame's motion
-    orient::OrientRec<Ext> Orient; // with --orient
     PointCnt = 0;
     long Asked = 0; // positions of the path, stored or not
     int16_t Current = 0;
@@ -304,7 +308,7 @@ template <class Ext, bool Arc> void Hermite_Path()
                     return;
                 }
                 if (Arc && OrientOption)
-                    Orient.Frame(PointCnt, Motion->FrameMoves);
+                    Ps.Moving[PointCnt] = Motion->FrameMoves;
                 VPoints[PointCnt] = VtempPoint;
                 PointCnt++;
             }
@@ -329,6 +333,8 @@ template <class Ext, bool Arc> void Hermite_Path()
         Set_Failure("Generating Path: the control points ask for %ld positions; at most %d fit: "
                     "split the path into parts (see \"Long paths\" in README)",
                     Asked, MaxPoints);
+    else if (Arc && OrientOption)
+        Orient_Path(Ext(0));
 }
 
 } // namespace

@@ -185,6 +185,14 @@ template <class Ext> struct OrientRec {
     }
 };
 
+// Fills VUp and VRight from VDir for the frames of the path, with --orient,
+// in one arithmetic or the other; Moving[k]: frame k's velocity is not zero.
+// A pass of its own, after the motion's, and in a file of its own: the
+// motion's loop, and what the compiler makes of it, stay as they were for a
+// path without --orient.
+void Orient_Path_Native(const bool *Moving);
+void Orient_Path_Soft(const bool *Moving);
+
 } // namespace orient
 
 #endif
