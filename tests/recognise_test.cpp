@@ -253,10 +253,123 @@ TEST_F(IncludeGrammarTest, AnyDifferenceIsRefused)
     }
 }
 
-// A long include file, where most cases are read by the recogniser's quick
-// road: what it accepts and refuses must be what the full steps accept and
-// refuse, next to the numbers it does not take (1000 and more, below 2^-9)
-// and at the end of the bytes.
+// The edits that make a file another program's, each where the recogniser
+// could let it through, beside the nearest one the writer could write.
+TEST_F(IncludeGrammarTest, TheLimitsOfEachValue)
+{
+    const std::string Digits39 = "340282346638528859811704183484516925440";
+    ASSERT_EQ(Digits39.size(), static_cast<size_t>(MaxWholeDigits));
+    std::string Failed = Failed_Include("Reading Input: no control points");
+    std::string Long; // frames 0 to 29
+    Points({Ctrl({0, 0, 0}, {1, 0, 0}, 3), Ctrl({1, 0, 0}, {0, -2.5f, 0}, 9)});
+    Start_Output();
+    for (int k = 0; k < 30; k++)
+        Write_Output(EndPointRecTyp(0.5f * static_cast<float>(k), -1.25f, 0), static_cast<int16_t>(k));
+    End_Output();
+    Long = Written().substr(Whole.size());
+    std::string NoPoints = Whole.substr(0, Whole.find("// Echoing")) + "// Echoing 0 Control Points\n\n" +
+                           Whole.substr(Whole.find("#switch"));
+    struct Case {
+        const char *Why;
+        std::string Text;
+        bool Accepted;
+    } Cases[] = {
+        {"a whole part of the largest float's 39 digits", Edit(Whole, "<1.000000,", "<" + Digits39 + ".000000,"), true},
+        {"a whole part of 40 digits", Edit(Whole, "<1.000000,", "<" + Digits39 + "1.000000,"), false},
+        {"a whole part of 40 digits in the echo", Edit(Whole, "// 1.000000 ", "// 1" + Digits39 + ".000000 "), false},
+        {"a whole part of 40 digits, negative", Edit(Whole, "<1.000000,", "<-" + Digits39 + "1.000000,"), false},
+        {"a DEL in the message", Edit(Failed, "no control", "no\x7f" "control"), false},
+        {"a unit separator in the message", Edit(Failed, "no control", "no\x1f" "control"), false},
+        {"a byte beyond ASCII in the message", Edit(Failed, "no control", "no\xc3\xa9 control"), true},
+        {"a bracket for the frame's parenthesis", Edit(Whole, "    #case (0)", "    #case )0)"), false},
+        {"a colon for a frame's digit", Edit(Long, "    #case (19)", "    #case (1:)"), false},
+        {"a slash for a frame's digit", Edit(Long, "    #case (20)", "    #case (/0)"), false},
+        {"a colon for a decimal", Edit(Whole, "0.625000", "0.62500:"), false},
+        {"a slash for a whole digit", Edit(Whole, "<1.000000,", "</.000000,"), false},
+        {"a minus zero first", Edit(Whole, "<0.000000,0.000000,0.000000>", "<-0.000000,0.000000,0.000000>"), false},
+        {"a minus zero last", Edit(Whole, "0.000000,0.000000>", "0.000000,-0.000000>"), false},
+        {"a minus zero in the echo", Edit(Whole, "// 0.000000 ", "// -0.000000 "), false},
+        {"a negative below a millionth's half", Edit(Whole, "0.000000,0.000000>", "0.000000,-0.000001>"), true},
+        {"a frame number cut short at frame 13", Edit(Long, "    #case (13)", "    #case (2))"), false},
+        {"frame 13 as 1", Edit(Long, "    #case (13)", "    #case (1)"), false},
+        {"a negative with a leading zero", Edit(Whole, "<1.000000,0.000000,-7.000000>", "<1.000000,0.000000,-07.000000>"), false},
+        {"a negative below 1", Edit(Whole, "<1.000000,0.000000,-7.000000>", "<1.000000,0.000000,-0.700000>"), true},
+        {"a count of 0 control points", NoPoints, false},
+        {"a count of MaxCtrl + 1 control points", Edit(Whole, "Echoing 2", "Echoing " + std::to_string(MaxCtrl + 1)), false},
+        {"a frame count of -32769", Edit(Whole, "   9\n", "   -32769\n"), false},
+        {"a frame count of -32768", Edit(Whole, "   9\n", "   -32768\n"), true},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Why);
+        for (const std::string &Text : {c.Text, Crlf(c.Text)}) {
+            EXPECT_EQ(Is_Include(Text.data(), Text.size()), c.Accepted)
+                << testing::PrintToString(Text.substr(0, 300));
+            EXPECT_EQ(Model_Accepts(Text), c.Accepted);
+        }
+    }
+}
+
+// The lines of --orient, alone and after the motion's: every start of such
+// a file is taken, and an edit of them is not.
+TEST_F(IncludeGrammarTest, OrientLinesWholeOrCutAndTheirEdits)
+{
+    auto Written_With = [this](bool Motion) {
+        size_t Before = Written().size();
+        MotionOption = Motion;
+        OrientOption = true;
+        for (int k = 0; k < 12; k++) {
+            VVel[k] = EndPointRecTyp(0.5f, -1, 0);
+            VDir[k] = EndPointRecTyp(0.6f, -0.8f, 0);
+            VDist[k] = 1.25f * static_cast<float>(k);
+            VUp[k] = EndPointRecTyp(0, 0, 1);
+            VRight[k] = EndPointRecTyp(-0.8f, -0.6f, -0.0f);
+        }
+        Start_Output();
+        for (int k = 0; k < 12; k++)
+            Write_Output(EndPointRecTyp(0.25f * static_cast<float>(k), -1, 0), static_cast<int16_t>(k));
+        End_Output();
+        MotionOption = OrientOption = false;
+        return Written().substr(Before);
+    };
+    const std::string Orient = Written_With(false), Both = Written_With(true);
+    ASSERT_NE(Orient.find(OrientLine), std::string::npos);
+    const std::string DirLine = "        #declare HERMITE_DIR = <0.600000,-0.800000,0.000000>;\n";
+    for (const std::string &Text : {Orient, Both}) { // the direction once in each case
+        size_t n = 0;
+        for (size_t At = Text.find(DirLine); At != std::string::npos; At = Text.find(DirLine, At + 1))
+            n++;
+        EXPECT_EQ(n, 12u);
+    }
+    for (const std::string &Text : {Orient, Crlf(Orient), Both, Crlf(Both)}) {
+        SCOPED_TRACE(testing::PrintToString(Text.substr(0, 120)));
+        Expect_Every_Prefix(Text);
+        EXPECT_TRUE(Model_Accepts(Text));
+    }
+    const std::string Turn = "        #declare HERMITE_TURN = transform { matrix <";
+    struct Case {
+        const char *Why;
+        std::string Text;
+    } Cases[] = {
+        {"the direction twice", Edit(Both, "        #declare HERMITE_UP", DirLine + "        #declare HERMITE_UP")},
+        {"no direction without the motion", Edit(Orient, DirLine, "")},
+        {"a semicolon after the matrix", Edit(Orient, "0,0,0> }\n", "0,0,0> };\n")},
+        {"no blank between the matrix's vectors", Edit(Orient, "0.000000, 0.000000", "0.000000,0.000000")},
+        {"the matrix's last row other", Edit(Orient, ", 0,0,0> }", ", 0,0,1> }")},
+        {"up and right swapped", Edit(Orient, "        #declare HERMITE_UP", "        #declare HERMITE_RIGHT")},
+        {"the matrix a comment in the second case",
+         Orient.substr(0, Orient.find("    #case (1)")) +
+             Edit(Orient.substr(Orient.find("    #case (1)")), Turn, "// ")},
+        {"a minus zero in the matrix", Edit(Orient, Turn + "-0.800000", Turn + "-0.000000")},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Why);
+        EXPECT_FALSE(Is_Include(c.Text.data(), c.Text.size()));
+        EXPECT_FALSE(Model_Accepts(c.Text));
+    }
+}
+
+// A long include file: what the recogniser accepts and refuses, beside
+// numbers of 1000 and more and below 2^-9, and at the end of the bytes.
 TEST_F(IncludeGrammarTest, LongFilesReadAsShortOnes)
 {
     const float Values[] = {0, -0.0f, 1.25f, -7.5f, 999.999f, 1000, -123456.7f, 0.0004f, -3e-7f, 1e20f};
@@ -306,13 +419,12 @@ TEST_F(IncludeGrammarTest, LongFilesReadAsShortOnes)
     EXPECT_FALSE(Is_Include(Mixed.data(), Mixed.size()));
 }
 
-// The quick road against the full steps, byte by byte: every case of a long
-// file whose bytes are changed, left out, doubled or cut off is accepted or
-// refused by Is_Include exactly as by the steps alone.  The cases hold the
-// forms the quick road tells apart (one, two and three whole digits, a sign,
-// "-0." numbers, frame numbers of one to three digits) and numbers it leaves
-// to the steps (1000 and more, below 2^-9).
-TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
+// The recogniser against the model, byte by byte: every case of a long file
+// whose bytes are changed, left out, doubled or cut off is accepted or
+// refused as the model says.  The cases hold numbers of one, two and three
+// whole digits, with a sign, "-0." numbers, frame numbers of one to three
+// digits and their carries, 1000 and more, below 2^-9.
+TEST_F(IncludeGrammarTest, EveryByteOfALongFileAsTheModel)
 {
     const float Values[] = {0, 1.25f, -7.5f, 12.5f, -123.25f, 999.999f, -0.5f, 1000, 0.0004f, 7};
     Points({Ctrl({0, -0.5f, 12.25f}, {-123.5f, 999.999f, 1000}, 3),
@@ -406,10 +518,10 @@ TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheSteps)
     }
 }
 
-// The same with the motion lines of --motion in every case, and numbers
-// the quick road leaves to the steps among them (a distance of 1000 and
-// more, a velocity below 2^-9).
-TEST_F(IncludeGrammarTest, QuickRoadAgreesWithTheStepsOnMotionLines)
+// The same with the motion lines of --motion in every case, and numbers of
+// other sizes among them (a distance of 1000 and more, a velocity below
+// 2^-9).
+TEST_F(IncludeGrammarTest, EveryByteOfMotionLinesAsTheModel)
 {
     Points({Ctrl({0, -0.5f, 12.25f}, {-123.5f, 999.999f, 1000}, 3), Ctrl({1, 0.0004f, -7}, {0, -2.5f, 0}, 9)});
     MotionOption = true;

@@ -10,10 +10,47 @@
 #include <cstring>
 #include <string_view>
 
-// Every fixed text of the include file, named in the order the file has
-// them.  Each is spelled once, in IncludeTexts below: the writer copies
-// them, the recogniser reads a file against them.  A line end is a text of
-// its own (the writer's; the recogniser takes the other too).
+// Every fixed text of the include file, each spelled once: here, as a
+// string literal, so that the writer joins the texts of a line into one
+// literal that it copies as constants.  The recogniser reads a file against
+// them through IncludeTexts below.  A line end is a text of its own (the
+// writer's; the recogniser takes the other too).
+#define INC_HEADER_TEXT "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)"
+#define INC_COUNT_START_TEXT "// Echoing "
+#define INC_COUNT_END_TEXT " Control Points"
+#define INC_ECHO_START_TEXT "// "
+#define INC_ECHO_BLANK_TEXT " "
+#define INC_ECHO_GAP_TEXT "   "
+#define INC_MOTION_OPTION_TEXT "// --motion: HERMITE_VEL (per frame), HERMITE_DIR and HERMITE_DIST in every case"
+#define INC_EVEN_SPEED_OPTION_TEXT "// --even-speed: the frames of each segment at equal distances along it"
+#define INC_ORIENT_OPTION_TEXT "// --orient: HERMITE_DIR, HERMITE_UP, HERMITE_RIGHT and HERMITE_TURN in every case"
+#define INC_SWITCH_TEXT "#switch(HERMITE_FRAME)"
+#define INC_CASE_START_TEXT "    #case ("
+#define INC_CASE_END_TEXT ")"
+#define INC_VEC_START_TEXT "        #declare HERMITE_VEC = "
+#define INC_VEL_START_TEXT "        #declare HERMITE_VEL = "
+#define INC_DIR_START_TEXT "        #declare HERMITE_DIR = "
+#define INC_DIST_START_TEXT "        #declare HERMITE_DIST = "
+#define INC_UP_START_TEXT "        #declare HERMITE_UP = "
+#define INC_RIGHT_START_TEXT "        #declare HERMITE_RIGHT = "
+#define INC_TURN_START_TEXT "        #declare HERMITE_TURN = transform { matrix <"
+#define INC_VECTOR_START_TEXT "<"
+#define INC_SEPARATOR_TEXT ","
+#define INC_VECTOR_END_TEXT ">"
+#define INC_DECLARE_END_TEXT ";"
+#define INC_MATRIX_GAP_TEXT ", "
+#define INC_TURN_END_TEXT ", 0,0,0> }"
+#define INC_BREAK_TEXT "        #break;"
+#define INC_ELSE_TEXT "    #else"
+#define INC_ERROR_TEXT "        #error \"Invalid Hermite Frame\""
+#define INC_END_TEXT "#end // switch HERMITE_FRAME"
+#define INC_FAILED_START_TEXT "#error "
+#define INC_FAILED_PREFIX_TEXT "tragora: "
+#define INC_QUOTE_TEXT "\""
+#define INC_LINE_END_TEXT "\n"
+#define INC_CRLF_LINE_END_TEXT "\r\n"
+
+// The texts by name, in the order the file has them.
 enum IncludeTextId : unsigned char {
     HeaderText,       // the first line
     CountStart,       // the count of the control points, then CountEnd
@@ -58,40 +95,40 @@ struct IncludeTextRec {
 };
 
 inline constexpr IncludeTextRec IncludeTexts[] = {
-    {HeaderText, "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)"},
-    {CountStart, "// Echoing "},
-    {CountEnd, " Control Points"},
-    {EchoStart, "// "},
-    {EchoBlank, " "},
-    {EchoGap, "   "},
-    {MotionOptionText, "// --motion: HERMITE_VEL (per frame), HERMITE_DIR and HERMITE_DIST in every case"},
-    {EvenSpeedOptionText, "// --even-speed: the frames of each segment at equal distances along it"},
-    {OrientOptionText, "// --orient: HERMITE_DIR, HERMITE_UP, HERMITE_RIGHT and HERMITE_TURN in every case"},
-    {SwitchText, "#switch(HERMITE_FRAME)"},
-    {CaseStart, "    #case ("},
-    {CaseEnd, ")"},
-    {VecStart, "        #declare HERMITE_VEC = "},
-    {VelStart, "        #declare HERMITE_VEL = "},
-    {DirStart, "        #declare HERMITE_DIR = "},
-    {DistStart, "        #declare HERMITE_DIST = "},
-    {UpStart, "        #declare HERMITE_UP = "},
-    {RightStart, "        #declare HERMITE_RIGHT = "},
-    {TurnStart, "        #declare HERMITE_TURN = transform { matrix <"},
-    {VectorStart, "<"},
-    {Separator, ","},
-    {VectorEnd, ">"},
-    {DeclareEnd, ";"},
-    {MatrixGap, ", "},
-    {TurnEnd, ", 0,0,0> }"},
-    {BreakText, "        #break;"},
-    {ElseText, "    #else"},
-    {ErrorText, "        #error \"Invalid Hermite Frame\""},
-    {EndText, "#end // switch HERMITE_FRAME"},
-    {FailedStart, "#error "},
-    {FailedPrefix, "tragora: "},
-    {Quote, "\""},
-    {LineEnd, "\n"},
-    {CrlfLineEnd, "\r\n"},
+    {HeaderText, INC_HEADER_TEXT},
+    {CountStart, INC_COUNT_START_TEXT},
+    {CountEnd, INC_COUNT_END_TEXT},
+    {EchoStart, INC_ECHO_START_TEXT},
+    {EchoBlank, INC_ECHO_BLANK_TEXT},
+    {EchoGap, INC_ECHO_GAP_TEXT},
+    {MotionOptionText, INC_MOTION_OPTION_TEXT},
+    {EvenSpeedOptionText, INC_EVEN_SPEED_OPTION_TEXT},
+    {OrientOptionText, INC_ORIENT_OPTION_TEXT},
+    {SwitchText, INC_SWITCH_TEXT},
+    {CaseStart, INC_CASE_START_TEXT},
+    {CaseEnd, INC_CASE_END_TEXT},
+    {VecStart, INC_VEC_START_TEXT},
+    {VelStart, INC_VEL_START_TEXT},
+    {DirStart, INC_DIR_START_TEXT},
+    {DistStart, INC_DIST_START_TEXT},
+    {UpStart, INC_UP_START_TEXT},
+    {RightStart, INC_RIGHT_START_TEXT},
+    {TurnStart, INC_TURN_START_TEXT},
+    {VectorStart, INC_VECTOR_START_TEXT},
+    {Separator, INC_SEPARATOR_TEXT},
+    {VectorEnd, INC_VECTOR_END_TEXT},
+    {DeclareEnd, INC_DECLARE_END_TEXT},
+    {MatrixGap, INC_MATRIX_GAP_TEXT},
+    {TurnEnd, INC_TURN_END_TEXT},
+    {BreakText, INC_BREAK_TEXT},
+    {ElseText, INC_ELSE_TEXT},
+    {ErrorText, INC_ERROR_TEXT},
+    {EndText, INC_END_TEXT},
+    {FailedStart, INC_FAILED_START_TEXT},
+    {FailedPrefix, INC_FAILED_PREFIX_TEXT},
+    {Quote, INC_QUOTE_TEXT},
+    {LineEnd, INC_LINE_END_TEXT},
+    {CrlfLineEnd, INC_CRLF_LINE_END_TEXT},
 };
 
 // True when every text of the table sits at its name's place.
@@ -107,21 +144,6 @@ static_assert(Texts_In_Place(), "IncludeTexts follows IncludeTextId");
 
 // The text of Id.
 constexpr std::string_view Text_Of(IncludeTextId Id) { return IncludeTexts[Id].Text; }
-
-// The texts Ids one after another, joined when compiling, so that the writer
-// copies a run of fixed texts in one move.
-template <IncludeTextId... Ids> struct JoinedTextRec {
-    static constexpr size_t Len = (Text_Of(Ids).size() + ...);
-    char Text[Len];
-    constexpr JoinedTextRec() : Text()
-    {
-        size_t n = 0;
-        for (IncludeTextId Id : {Ids...})
-            for (char c : Text_Of(Id))
-                Text[n++] = c;
-    }
-};
-template <IncludeTextId... Ids> inline constexpr JoinedTextRec<Ids...> Joined{};
 
 // The one byte of a text of one byte, for the writer.
 constexpr char Byte_Of(IncludeTextId Id) { return Text_Of(Id)[0]; }

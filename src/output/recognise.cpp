@@ -90,7 +90,8 @@ const CaseLineRec CaseLines[] = {
 enum StepKind : unsigned char { RunStep, NumberStep, FramesStep, CountStep };
 struct StepRec {
     StepKind Kind;
-    uint16_t At, Len; // the run after the value: its bytes in Bytes
+    char First;       // a number's step: the run's first byte, read with it
+    uint16_t At, Len; // the run after the value (after First): its bytes in Bytes
 };
 const int MaxSteps = 32;  // a case with every option's lines: 25 numbers
 const int MaxBytes = 512; // ... and the fixed texts between them
@@ -113,7 +114,10 @@ bool Add_Items(StepListRec &L, ItemListRec Items, IncludeTextId Eol, int Frame =
             if (L.StepCnt == MaxSteps)
                 return false;
             StepKind Kind = Value ? static_cast<StepKind>(Item.Kind - NumberItem + NumberStep) : RunStep;
-            L.Steps[L.StepCnt++] = {Kind, static_cast<uint16_t>(L.ByteCnt), 0};
+            if (Value && L.StepCnt > 0 && L.Steps[L.StepCnt - 1].Kind == NumberStep &&
+                L.Steps[L.StepCnt - 1].First == '\0')
+                return false; // a number is followed by a fixed byte
+            L.Steps[L.StepCnt++] = {Kind, '\0', static_cast<uint16_t>(L.ByteCnt), 0};
         }
         if (Value)
             continue;
@@ -126,9 +130,15 @@ bool Add_Items(StepListRec &L, ItemListRec Items, IncludeTextId Eol, int Frame =
         }
         if (L.ByteCnt + Text.size() > MaxBytes)
             return false;
+        StepRec &Last = L.Steps[L.StepCnt - 1];
+        if (Last.Kind == NumberStep && Last.First == '\0' && !Text.empty()) {
+            Last.First = Text[0]; // read with the number
+            Text.remove_prefix(1);
+            Last.At = static_cast<uint16_t>(L.ByteCnt);
+        }
         memcpy(L.Bytes + L.ByteCnt, Text.data(), Text.size());
         L.ByteCnt += static_cast<int>(Text.size());
-        L.Steps[L.StepCnt - 1].Len = static_cast<uint16_t>(L.Steps[L.StepCnt - 1].Len + Text.size());
+        Last.Len = static_cast<uint16_t>(Last.Len + Text.size());
     }
     return true;
 }
@@ -142,10 +152,9 @@ bool Add_Items(StepListRec &L, ItemListRec Items, IncludeTextId Eol, int Frame =
 // byte after them could have followed.  So that no step checks where the
 // bytes end, the last bytes are read from a copy followed by zeros (a byte
 // no include has), from the time fewer than MostRead are left: more than
-// any one line or case reads.
+// any one line or case reads, or a stretch of a failed run's message.
 
-// A failed run's line (its escapes read in pairs), and room for any case.
-const size_t MostRead = 2 * (4 * MaxFail) + 4096;
+const size_t MostRead = 4096;
 
 struct ScanRecTyp {
     const char *At = nullptr;  // the next byte to read
@@ -185,20 +194,16 @@ template <class Word> inline Word Word_At(const char *p)
     return w;
 }
 
-// True when the n bytes at a and at b are the same: in whole words, the
-// last overlapping the one before.
+// True when the n bytes at a and at b are the same: by the C library when
+// there are 16 or more, else in whole words, the last overlapping the one
+// before.
 COMMON_PATH bool Same_Bytes(const char *a, const char *b, size_t n)
 {
-    if (n >= 8) {
-        size_t i = 0;
-        for (; i + 16 < n; i += 16) // two words at a time
-            if (((Word_At<uint64_t>(a + i) ^ Word_At<uint64_t>(b + i)) |
-                 (Word_At<uint64_t>(a + i + 8) ^ Word_At<uint64_t>(b + i + 8))) != 0)
-                return false;
-        if (i + 8 < n && Word_At<uint64_t>(a + i) != Word_At<uint64_t>(b + i))
-            return false;
-        return Word_At<uint64_t>(a + n - 8) == Word_At<uint64_t>(b + n - 8);
-    }
+    if (n >= 16)
+        return memcmp(a, b, n) == 0;
+    if (n >= 8)
+        return Word_At<uint64_t>(a) == Word_At<uint64_t>(b) &&
+               Word_At<uint64_t>(a + n - 8) == Word_At<uint64_t>(b + n - 8);
     if (n >= 4)
         return Word_At<uint32_t>(a) == Word_At<uint32_t>(b) &&
                Word_At<uint32_t>(a + n - 4) == Word_At<uint32_t>(b + n - 4);
@@ -254,6 +259,14 @@ COMMON_PATH const char *Not_Six_Digits(const char *p)
     return p;
 }
 
+// The first of the 6 bytes at p that is not a decimal digit, or Else when
+// all are.
+const char *Not_Six_Digits_Or(const char *p, const char *Else)
+{
+    const char *Differs = Not_Six_Digits(p);
+    return Differs != nullptr ? Differs : Else;
+}
+
 // Matches the digits of a whole number at p: 1 to Most of them, no leading
 // zero.  Gives the byte after them, their count in n.
 COMMON_PATH const char *Match_Whole(const char *p, int Most, int &n, const char *&FailAt)
@@ -265,10 +278,11 @@ COMMON_PATH const char *Match_Whole(const char *p, int Most, int &n, const char 
     return p + n;
 }
 
-// Matches a number as Put_Float writes it at p: a sign only on a number
-// that is not zero, 1 to MaxWholeDigits whole digits with no leading zero,
-// the point and six decimals.  Gives the byte after it.
-COMMON_PATH const char *Match_Number(const char *p, const char *&FailAt)
+// Matches a number as Put_Float writes it at p, and the byte After that
+// follows it: a sign only on a number that is not zero, 1 to MaxWholeDigits
+// whole digits with no leading zero, the point and six decimals.  Gives the
+// byte after them.
+COMMON_PATH const char *Match_Number(const char *p, char After, const char *&FailAt)
 {
     const char *Whole = p + (*p == '-');
     if (!Is_Digit(*Whole)) {
@@ -279,11 +293,14 @@ COMMON_PATH const char *Match_Number(const char *p, const char *&FailAt)
     if (*Whole != '0') // a lone 0, or the first of a few
         while (Is_Digit(*q) && q - Whole <= MaxWholeDigits)
             q++;
-    FailAt = q - Whole > MaxWholeDigits ? Whole + MaxWholeDigits : *q != '.' ? q : Not_Six_Digits(q + 1);
+    FailAt = q - Whole > MaxWholeDigits ? Whole + MaxWholeDigits
+             : *q != '.'                ? q
+             : q[7] != After            ? Not_Six_Digits_Or(q + 1, q + 7)
+                                        : Not_Six_Digits(q + 1);
     if (FailAt == nullptr && *p == '-' && q - Whole == 1 && *Whole == '0' &&
         ((Word_At<uint64_t>(q + 1) ^ 0x3030303030303030u) & ((Six_Tops() >> 7) * 0xFF)) == 0)
         FailAt = q + 6; // a sign on zero: its last decimal could have been another
-    return q + 7;
+    return q + 8;
 }
 
 // The digits of the largest magnitude from Min to Max.
@@ -298,7 +315,7 @@ int Digits_Of(long Min, long Max)
 
 // Matches a whole number from Min to Max as Put_Int writes it at p (no "-"
 // on 0, no leading zero), its value in Value.  Gives the byte after it.
-const char *Match_Int(const char *p, long Min, long Max, long &Value, const char *&FailAt)
+COMMON_PATH const char *Match_Int(const char *p, long Min, long Max, long &Value, const char *&FailAt)
 {
     bool Neg = *p == '-';
     const char *First = p + Neg;
@@ -313,6 +330,8 @@ const char *Match_Int(const char *p, long Min, long Max, long &Value, const char
     return p;
 }
 
+static_assert(MaxBytes + MaxSteps * (MaxNumber + 1) < MostRead, "room for any case");
+
 // Matches the steps of L.  The pointers are copies of their own meanwhile,
 // which the bytes read cannot alias: they stay in registers.
 void Match_Steps(ScanRecTyp &S, const StepListRec &L)
@@ -321,12 +340,12 @@ void Match_Steps(ScanRecTyp &S, const StepListRec &L)
     long Value;
     for (const StepRec *s = L.Steps, *Last = s + L.StepCnt; s < Last; s++) {
         if (s->Kind == NumberStep) // the usual one
-            p = Match_Number(p, FailAt);
+            p = Match_Number(p, s->First, FailAt);
         else if (s->Kind == FramesStep)
             p = Match_Int(p, INT16_MIN, INT16_MAX, Value, FailAt);
         else if (s->Kind == CountStep)
             p = Match_Int(p, 1, MaxCtrl, S.Count, FailAt);
-        if (FailAt == nullptr)
+        if (FailAt == nullptr && s->Len != 0)
             p = Match_Bytes(p, L.Bytes + s->At, s->Len, FailAt);
         if (FailAt != nullptr)
             break;
@@ -383,6 +402,11 @@ void Match_Message(ScanRecTyp &S)
     const char QuoteByte = Byte_Of(Quote);
     const char *p = S.At;
     for (size_t n = 0;; n++) {
+        if (n % 1024 == 0) { // at most 2048 bytes read between
+            S.At = p;
+            Keep_Room(S);
+            p = S.At;
+        }
         unsigned char c = static_cast<unsigned char>(*p);
         if (c == QuoteByte)
             break;
@@ -532,11 +556,21 @@ bool Match_In_Place_Mark(ScanRecTyp &S)
     return true;
 }
 
+// True when the Len bytes at Start agree with the n of Text as far as both
+// go.
+bool Begins_With(const char *Start, size_t Len, const char *Text, size_t n)
+{
+    return memcmp(Start, Text, Len < n ? Len : n) == 0;
+}
+
 } // namespace
 
 bool Is_Include(const char *Start, size_t Len)
 {
-    if (Len == 0)
+    // A file that does not begin as one (with the header or the in-place
+    // mark) is told at once, before its last bytes are copied.
+    if (Len == 0 || (!Begins_With(Start, Len, Text_Of(HeaderText).data(), Text_Of(HeaderText).size()) &&
+                     !Begins_With(Start, Len, InPlaceMark, sizeof InPlaceMark - 1)))
         return false;
     char Tail[2 * MostRead];
     ScanRecTyp S;

@@ -27,14 +27,14 @@ const int MaxLine = 2048; // longer than anything written at one Line_Start (a
 // The include file's text not yet handed to OutFile.  Start_Output begins
 // each file with a fresh record; Buf holds data only as far as Len says, so
 // it is left as it is (clearing and copying its 64 KB cost a tenth of a run).
-// The lines each case has besides its position, by the options.
-enum CaseKind { PlainCases, MotionCases, OrientCases, MotionOrientCases };
-
 struct WriterRecTyp {
     WriterRecTyp() {} // the buffer stays uninitialised
     char Buf[OutBufSize];
-    int Len = 0;                // the bytes of Buf in use
-    CaseKind Kind = PlainCases; // set by Start_Output
+    int Len = 0;              // the bytes of Buf in use
+    // Each case has an option's lines, and what writes such a case: set by
+    // Start_Output.
+    bool OptionLines = false;
+    void (*Option_Case)(const EndPointRecTyp &Point, int16_t frame) = nullptr;
 };
 WriterRecTyp Wr;
 
@@ -64,14 +64,6 @@ template <size_t N> char *Put_Lit(char *p, const char (&Text)[N])
 {
     memcpy(p, Text, N - 1);
     return p + N - 1;
-}
-
-// Copies the fixed texts Ids, one after another, in one move.
-template <IncludeTextId... Ids> COMMON_PATH char *Put_Texts(char *p)
-{
-    constexpr const JoinedTextRec<Ids...> &Text = Joined<Ids...>;
-    memcpy(p, Text.Text, Text.Len);
-    return p + Text.Len;
 }
 
 // Writes the whole number m * 2^e (m < 2^24, 0 <= e <= 104) in decimal: the
@@ -225,13 +217,13 @@ COMMON_PATH char *Put_Vector(char *p, const EndPointRecTyp &v)
 COMMON_PATH char *Put_Motion(char *p, const EndPointRecTyp &Vel, const EndPointRecTyp &Dir,
                              float Dist)
 {
-    p = Put_Texts<VelStart>(p);
+    p = Put_Lit(p, INC_VEL_START_TEXT);
     p = Put_Vector(p, Vel);
-    p = Put_Texts<DeclareEnd, LineEnd, DirStart>(p);
+    p = Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT INC_DIR_START_TEXT);
     p = Put_Vector(p, Dir);
-    p = Put_Texts<DeclareEnd, LineEnd, DistStart>(p);
+    p = Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT INC_DIST_START_TEXT);
     p = Put_Float(p, Dist);
-    return Put_Texts<DeclareEnd, LineEnd>(p);
+    return Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT);
 }
 
 // Writes the declarations of --orient for one frame: the direction of
@@ -241,22 +233,27 @@ char *Put_Orient(char *p, bool WithDir, const EndPointRecTyp &Dir, const EndPoin
                  const EndPointRecTyp &Right)
 {
     if (WithDir) {
-        p = Put_Texts<DirStart>(p);
+        p = Put_Lit(p, INC_DIR_START_TEXT);
         p = Put_Vector(p, Dir);
-        p = Put_Texts<DeclareEnd, LineEnd>(p);
+        p = Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT);
     }
-    p = Put_Texts<UpStart>(p);
+    p = Put_Lit(p, INC_UP_START_TEXT);
     p = Put_Vector(p, Up);
-    p = Put_Texts<DeclareEnd, LineEnd, RightStart>(p);
+    p = Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT INC_RIGHT_START_TEXT);
     p = Put_Vector(p, Right);
-    p = Put_Texts<DeclareEnd, LineEnd, TurnStart>(p);
+    p = Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT INC_TURN_START_TEXT);
     p = Put_Triple(p, Right);
-    p = Put_Texts<MatrixGap>(p);
+    p = Put_Lit(p, INC_MATRIX_GAP_TEXT);
     p = Put_Triple(p, Up);
-    p = Put_Texts<MatrixGap>(p);
+    p = Put_Lit(p, INC_MATRIX_GAP_TEXT);
     p = Put_Triple(p, Dir);
-    return Put_Texts<TurnEnd, LineEnd>(p);
+    return Put_Lit(p, INC_TURN_END_TEXT INC_LINE_END_TEXT);
 }
+
+// The cases with an option's lines (below).
+void Write_Motion_Case(const EndPointRecTyp &Point, int16_t frame);
+void Write_Orient_Case(const EndPointRecTyp &Point, int16_t frame);
+void Write_Motion_Orient_Case(const EndPointRecTyp &Point, int16_t frame);
 
 } // namespace
 
@@ -277,12 +274,9 @@ bool Write_Pov_String(FILE *Out, const char *Text)
 
 void Write_Failed_Include(FILE *Out, const char *Message)
 {
-    constexpr const auto &Head = Joined<HeaderText, LineEnd, FailedStart>;
-    fwrite(Head.Text, 1, Head.Len, Out);
-    constexpr std::string_view Prefix = Text_Of(FailedPrefix);
-    char Text[MaxFail + Prefix.size()];
-    memcpy(Text, Prefix.data(), Prefix.size());
-    snprintf(Text + Prefix.size(), sizeof Text - Prefix.size(), "%s", Message);
+    fputs(INC_HEADER_TEXT INC_LINE_END_TEXT INC_FAILED_START_TEXT, Out);
+    char Text[MaxFail + sizeof INC_FAILED_PREFIX_TEXT];
+    snprintf(Text, sizeof Text, INC_FAILED_PREFIX_TEXT "%s", Message);
     Write_Pov_String(Out, Text);
     putc(Byte_Of(LineEnd), Out);
 }
@@ -306,41 +300,42 @@ void Start_Output()
     Wr.~WriterRecTyp();
     new (&Wr) WriterRecTyp;
     char *p = Line_Start();
-    p = Put_Texts<HeaderText, LineEnd, CountStart>(p);
+    p = Put_Lit(p, INC_HEADER_TEXT INC_LINE_END_TEXT INC_COUNT_START_TEXT);
     p = Put_Int(p, CtrlCnt);
-    p = Put_Texts<CountEnd, LineEnd>(p);
+    p = Put_Lit(p, INC_COUNT_END_TEXT INC_LINE_END_TEXT);
     Line_End(p);
     for (int k = 0; k < CtrlCnt; k++) {
         const CtrlRecTyp &c = CPoints[k];
         p = Line_Start();
-        p = Put_Texts<EchoStart>(p);
+        p = Put_Lit(p, INC_ECHO_START_TEXT);
         p = Put_Float(p, c.Vpt.x);
         *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.Vpt.y);
         *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.Vpt.z);
-        p = Put_Texts<EchoGap>(p);
+        p = Put_Lit(p, INC_ECHO_GAP_TEXT);
         p = Put_Float(p, c.DVpt.x);
         *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.DVpt.y);
         *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.DVpt.z);
-        p = Put_Texts<EchoGap>(p);
+        p = Put_Lit(p, INC_ECHO_GAP_TEXT);
         p = Put_Int(p, c.Frames);
-        p = Put_Texts<LineEnd>(p);
+        p = Put_Lit(p, INC_LINE_END_TEXT);
         Line_End(p);
     }
     p = Line_Start();
     if (MotionOption)
-        p = Put_Texts<MotionOptionText, LineEnd>(p);
+        p = Put_Lit(p, INC_MOTION_OPTION_TEXT INC_LINE_END_TEXT);
     if (EvenSpeedOption)
-        p = Put_Texts<EvenSpeedOptionText, LineEnd>(p);
+        p = Put_Lit(p, INC_EVEN_SPEED_OPTION_TEXT INC_LINE_END_TEXT);
     if (OrientOption)
-        p = Put_Texts<OrientOptionText, LineEnd>(p);
-    p = Put_Texts<LineEnd, SwitchText, LineEnd>(p);
+        p = Put_Lit(p, INC_ORIENT_OPTION_TEXT INC_LINE_END_TEXT);
+    p = Put_Lit(p, INC_LINE_END_TEXT INC_SWITCH_TEXT INC_LINE_END_TEXT);
     Line_End(p);
-    Wr.Kind = MotionOption ? (OrientOption ? MotionOrientCases : MotionCases)
-                           : (OrientOption ? OrientCases : PlainCases);
+    Wr.OptionLines = MotionOption || OrientOption;
+    Wr.Option_Case = !OrientOption ? Write_Motion_Case
+                                   : (MotionOption ? Write_Motion_Orient_Case : Write_Orient_Case);
 }
 
 namespace {
@@ -352,46 +347,51 @@ namespace {
 template <bool Motion, bool Orient> COMMON_PATH void Write_Case(const EndPointRecTyp &Point, int16_t frame)
 {
     char *p = Line_Start();
-    p = Put_Texts<CaseStart>(p);
+    p = Put_Lit(p, INC_CASE_START_TEXT);
     p = Put_Int(p, frame);
-    p = Put_Texts<CaseEnd, LineEnd, VecStart, VectorStart>(p);
+    p = Put_Lit(p, INC_CASE_END_TEXT INC_LINE_END_TEXT INC_VEC_START_TEXT INC_VECTOR_START_TEXT);
     p = Put_Float(p, Point.x);
     *p++ = Byte_Of(Separator);
     p = Put_Float(p, Point.y);
     *p++ = Byte_Of(Separator);
     p = Put_Float(p, Point.z);
-    p = Put_Texts<VectorEnd, DeclareEnd, LineEnd>(p);
+    p = Put_Lit(p, INC_VECTOR_END_TEXT INC_DECLARE_END_TEXT INC_LINE_END_TEXT);
     if (Motion)
         p = Put_Motion(p, VVel[frame], VDir[frame], VDist[frame]);
     if (Orient) // the direction is declared once, with the motion when there is one
         p = Put_Orient(p, !Motion, VDir[frame], VUp[frame], VRight[frame]);
-    Line_End(Put_Texts<BreakText, LineEnd>(p));
+    Line_End(Put_Lit(p, INC_BREAK_TEXT INC_LINE_END_TEXT));
 }
 
-// Writes the case of one frame when an option adds lines to it.
-RARE_PATH void Write_Option_Case(const EndPointRecTyp &Point, int16_t frame)
+// Writes the case of one frame when options add lines to it: the motion's,
+// the orientation's, or both.
+RARE_PATH void Write_Motion_Case(const EndPointRecTyp &Point, int16_t frame)
 {
-    switch (Wr.Kind) {
-    case MotionCases: Write_Case<true, false>(Point, frame); break;
-    case OrientCases: Write_Case<false, true>(Point, frame); break;
-    default: Write_Case<true, true>(Point, frame); break;
-    }
+    Write_Case<true, false>(Point, frame);
+}
+RARE_PATH void Write_Orient_Case(const EndPointRecTyp &Point, int16_t frame)
+{
+    Write_Case<false, true>(Point, frame);
+}
+RARE_PATH void Write_Motion_Orient_Case(const EndPointRecTyp &Point, int16_t frame)
+{
+    Write_Case<true, true>(Point, frame);
 }
 
 } // namespace
 
 void Write_Output(const EndPointRecTyp &Point, int16_t frame)
 {
-    if (Wr.Kind == PlainCases)
+    if (!Wr.OptionLines)
         Write_Case<false, false>(Point, frame);
     else
-        Write_Option_Case(Point, frame);
+        Wr.Option_Case(Point, frame);
 }
 
 void End_Output()
 {
     char *p = Line_Start();
-    Line_End(Put_Texts<ElseText, LineEnd, ErrorText, LineEnd, EndText, LineEnd>(p));
+    Line_End(Put_Lit(p, INC_ELSE_TEXT INC_LINE_END_TEXT INC_ERROR_TEXT INC_LINE_END_TEXT INC_END_TEXT INC_LINE_END_TEXT));
     Flush_Buffer();
 }
 
