@@ -217,7 +217,7 @@ TEST_F(OrientTest, RollsBackOnStraightLegs)
         {"a climbing turn, a hold, then level",
          {Ctrl({0, 0, 0}, {0, 0, 20}, 40), Ctrl({20, 15, 20}, {0, 0, 0}, 10),
           Ctrl({20, 15, 20}, {0, 0, 0}, 80), Ctrl({60, 15, 20}, Level, 0)},
-         50, true, 2.5}, // a roll that the stop's slow frames take part of
+         50, true, 1}, // a roll that the stop's slow frames take part of
         {"straight up, pitching over to level",
          {Ctrl({0, 0, 0}, {0, 20, 0}, 30), Ctrl({0, 20, 0}, {0, 20, 0}, 40),
           Ctrl({0, 40, 20}, {0, 0, 20}, 60), Ctrl({0, 40, 60}, {0, 0, 20}, 0)},

@@ -205,7 +205,7 @@ struct PathStateRecTyp {
     SegmentStoreRec<long double> NativeStore;
     SegmentStoreRec<SoftExt> SoftStore;
     bool Used_Native; // the arithmetic of the last path, for Native_Ext_Used
-    bool Moving[MaxPoints]; // with --orient: the frame's velocity is not zero
+    bool FrameMotion; // each frame's motion is needed: --motion or --orient
 };
 PathStateRecTyp Ps;
 
@@ -233,8 +233,8 @@ void Motion_Overflow(int Current, int Next)
 }
 
 // --orient's pass in the arithmetic Ext.
-void Orient_Path(long double) { orient::Orient_Path_Native(Ps.Moving); }
-void Orient_Path(const SoftExt &) { orient::Orient_Path_Soft(Ps.Moving); }
+void Orient_Path(long double) { orient::Orient_Path_Native(); }
+void Orient_Path(const SoftExt &) { orient::Orient_Path_Soft(); }
 
 // Fills VPoints from CPoints in the arithmetic Ext.  A path longer than the
 // table is still stepped through to its end, without computing positions, so
@@ -250,7 +250,6 @@ template <class Ext, bool Arc> void Hermite_Path()
     std::optional<motion::PathRec<Ext>> Motion; // only with the motion options
     if (Arc)
         Motion.emplace(Segment_Table(Ext(0)));
-    const bool Moves = Arc && (MotionOption || OrientOption); // each frame's motion
     PointCnt = 0;
     long Asked = 0; // positions of the path, stored or not
     int16_t Current = 0;
@@ -293,7 +292,7 @@ template <class Ext, bool Arc> void Hermite_Path()
                 const motion::WeightsRec *Vel = nullptr; // the velocity's weights, if kept
                 EndPointRecTyp VtempPoint = Position_At<Ext>(
                     !Arc || Placed == t
-                        ? Memo_Weights(Memo, Known, k, t, Moves ? &Vel : nullptr)
+                        ? Memo_Weights(Memo, Known, k, t, Arc && Ps.FrameMotion ? &Vel : nullptr)
                         : Weights_At<Ext>(Placed),
                     VP1, VP2, VtempPnt1, VtempPnt2);
                 if (!Float_Is_Finite(VtempPoint.x) || !Float_Is_Finite(VtempPoint.y) ||
@@ -303,12 +302,11 @@ template <class Ext, bool Arc> void Hermite_Path()
                                 CtrlLine[Current], Current + 1, Next + 1);
                     return;
                 }
-                if (Moves && !Motion->Frame_Motion(t, Placed, PointCnt, Current, Vel)) {
+                if (Arc && Ps.FrameMotion &&
+                    !Motion->Frame_Motion(t, Placed, PointCnt, Current, Vel)) {
                     Motion_Overflow(Current, Next);
                     return;
                 }
-                if (Arc && OrientOption)
-                    Ps.Moving[PointCnt] = Motion->FrameMoves;
                 VPoints[PointCnt] = VtempPoint;
                 PointCnt++;
             }
@@ -363,6 +361,7 @@ bool Native_Ext_Used() { return Ps.Used_Native; }
 void Hermite3D_Native()
 {
     Ps.Used_Native = true;
+    Ps.FrameMotion = MotionOption || OrientOption;
     if (MotionOption || EvenSpeedOption || OrientOption)
         Hermite_Path<long double, true>();
     else
@@ -372,6 +371,7 @@ void Hermite3D_Native()
 void Hermite3D_Soft()
 {
     Ps.Used_Native = false;
+    Ps.FrameMotion = MotionOption || OrientOption;
     if (MotionOption || EvenSpeedOption || OrientOption)
         Hermite_Path<SoftExt, true>();
     else

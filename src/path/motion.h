@@ -572,11 +572,10 @@ template <class Ext> struct PathRec {
     int From;              // the panel of its latest placed frame
     bool ArrivalKnown;     // Arrival holds a direction
     EndPointRecTyp Arrival; // the direction the path last arrived in
-    bool FrameMoves;        // the latest frame's velocity is not zero
 
     explicit PathRec(SegmentRec<Ext> &Seg)
         : Seg(Seg), SimpsonWeight(Ext(1) / Ext(6 * Panels)), Base(0), Length(0), EvenStep(0), Delta(0),
-          Even(false), From(0), ArrivalKnown(false), Arrival(), FrameMoves(false)
+          Even(false), From(0), ArrivalKnown(false), Arrival()
     {
     }
 
@@ -648,15 +647,14 @@ template <class Ext> struct PathRec {
     }
 
     // Fills VVel[k], VDir[k] and VDist[k] for the frame at today's parameter
-    // t, placed at Placed, and FrameMoves; false when one of them overflows
-    // a float.  Known: the velocity weights of Placed, if the caller has them.
+    // t, placed at Placed; false when one of them overflows a float.  Known:
+    // the velocity weights of Placed, if the caller has them.
     SOFTEXT_INLINE bool Frame_Motion(float t, float Placed, int k, int Current,
                                      const WeightsRec *Known)
     {
         EndPointRecTyp v = Seg.Combine_Unchecked(Known ? *Known : Velocity_Weights<Ext>(Placed));
         bool Moving; // then v is finite and not zero
         ScaledRec<Ext> s = Unscaled<Ext>(v, Moving);
-        FrameMoves = Moving || !Is_Zero(v);
         if (!Moving && !Is_Finite(v))
             Seg.Overflow = true;
         if (Seg.Overflow)

@@ -20,10 +20,11 @@
 //   turn back: the up stays.  Where the direction stays the same, so does
 //   the up.
 // - Roll-back: a manoeuvre out of one plane (a climbing turn) leaves the up
-//   rolled about the direction.  On a frame that moves, turns by at most
-//   0.22 degrees (|b - a|^2 <= 2^-16: a straight stretch), is more than 7.2
-//   degrees from vertical (dx^2 + dz^2 >= 1/64) and is rolled by less than
-//   90 degrees, the up rolls about the direction toward s by the angle whose
+//   rolled about the direction.  On a frame that moves on from the one
+//   before (its position differs), turns by at most 0.22 degrees (|b - a|^2
+//   <= 2^-16: a straight stretch), is more than 7.2 degrees from vertical
+//   (dx^2 + dz^2 >= 1/64) and is rolled by less than 90 degrees, the up
+//   rolls about the direction toward s by the angle whose
 //   cosine and sine are 3248/3250 and 114/3250 (2.01 degrees), or onto s
 //   where it is closer than that.  So a straight leg after a climbing turn
 //   ends upright, and a straight line of any heading is s on every frame.
@@ -31,7 +32,9 @@
 //   top of a loop, a straight leg after a half loop) and is left alone.
 //   With the rotation the up turns at most 2.01 degrees more than the
 //   direction in a frame.
-// - At a hold (zero speed) the direction stays the same, and so does the up.
+// - At a hold, a frame whose position equals the one before's, the
+//   direction stays the same (the motion code keeps the way the path
+//   arrived), and so does the up: no roll-back.
 //
 // The arithmetic is the motion code's: Ext from + - * and float
 // conversions, left to right, each named float rounded where it is stored,
@@ -167,8 +170,8 @@ template <class Ext> struct OrientRec {
         return Square_To<Ext>(v, d);
     }
 
-    // Fills VUp[k] and VRight[k] from VDir[k]; Moving: the frame's speed is
-    // not zero.
+    // Fills VUp[k] and VRight[k] from VDir[k]; Moving: the frame's position
+    // is not the one before's.
     void Frame(int k, bool Moving)
     {
         const EndPointRecTyp d = VDir[k];
@@ -185,13 +188,12 @@ template <class Ext> struct OrientRec {
     }
 };
 
-// Fills VUp and VRight from VDir for the frames of the path, with --orient,
-// in one arithmetic or the other; Moving[k]: frame k's velocity is not zero.
-// A pass of its own, after the motion's, and in a file of its own: the
-// motion's loop, and what the compiler makes of it, stay as they were for a
-// path without --orient.
-void Orient_Path_Native(const bool *Moving);
-void Orient_Path_Soft(const bool *Moving);
+// Fills VUp and VRight from VDir and VPoints for the frames of the path,
+// with --orient, in one arithmetic or the other.  A pass of its own, after
+// the motion's, and in a file of its own: the motion's loop, and what the
+// compiler makes of it, stay as they were for a path without --orient.
+void Orient_Path_Native();
+void Orient_Path_Soft();
 
 } // namespace orient
 

@@ -138,10 +138,10 @@ def frame_ts(last, delta):
 
 def hermite(points, motion=False, even=False, orient=False):
     """Returns the frames: each a position (x, y, z) of exact floats, or with
-    motion or even, a tuple (position, velocity, direction, distance); with
-    orient, which computes the motion too, that and whether the frame moves."""
+    motion or even, a tuple (position, velocity, direction, distance); orient
+    computes the motion too."""
     if motion or even or orient:
-        return motion_path(points, motion or orient, even, orient)
+        return motion_path(points, motion or orient, even)
     out = []
     for cur, last, divisor, p1, d1, p2, d2 in segments(points):
         delta = flt(ext(Fraction(1) / divisor))
@@ -329,7 +329,7 @@ class Segment:
         return self.direction_of(self.ends[3]) or self.before(Fraction(1))
 
 
-def motion_path(points, motion, even, orient=False):
+def motion_path(points, motion, even):
     out = []
     base = Fraction(0)
     arrival = None
@@ -376,7 +376,7 @@ def motion_path(points, motion, even, orient=False):
             else:
                 dist = ext(base + seg.distance(placed))
                 vel = tuple(flt(ext(c * delta)) for c in v)
-            out.append((pos, vel, direction, flt(dist)) + ((not is_zero(v),) if orient else ()))
+            out.append((pos, vel, direction, flt(dist)))
         base = ext(base + length_)
         a = seg.arriving()
         if a is not None:
@@ -458,11 +458,12 @@ def o_rolled_back(u, d):
 
 def orient_frames(frames):
     """The up and right vectors of the frames (position, velocity,
-    direction, distance, moving) of a path with --orient."""
+    direction, distance) of a path with --orient; a frame moves on where its
+    position is not the one before's."""
     ups, rights = [], []
     up = last = None
-    for frame in frames:
-        d, moving = frame[2], frame[4]
+    for k, frame in enumerate(frames):
+        d, moving = frame[2], k == 0 or frame[0] != frames[k - 1][0]
         if up is None:
             up = o_first_up(d)
         else:

@@ -111,8 +111,8 @@ def orient_frames(frames):
     """The method of exact_model.orient_frames, in mpmath."""
     ups, rights = [], []
     up = last = None
-    for frame in frames:
-        d, moving = mpv(frame[2]), frame[4]
+    for k, frame in enumerate(frames):
+        d, moving = mpv(frame[2]), k == 0 or frame[0] != frames[k - 1][0]
         if up is None:
             up = first_up(d)
         else:
