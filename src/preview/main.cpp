@@ -2,7 +2,8 @@
 // same path, and writes a POV-Ray scene that shows the whole path in one
 // picture, with no include file and no other file.
 //
-//   tragora-preview [--motion] [--even-speed] control-point-file [scene-file]
+//   tragora-preview [--motion] [--even-speed] [--orient] control-point-file
+//                   [scene-file]
 //
 // The scene's name is by default that of the control points with
 // "_preview.pov" for their extension, in their folder: path.txt gives
@@ -17,7 +18,8 @@
 namespace {
 
 const char Usage[] =
-    "usage: tragora-preview [--motion] [--even-speed] control-point-file [scene-file]\n"
+    "usage: tragora-preview [--motion] [--even-speed] [--orient]\n"
+    "                       control-point-file [scene-file]\n"
     "\n"
     "Reads control points as tragora does and writes a POV-Ray scene that shows\n"
     "the whole path in one picture: every frame coloured by its speed, the\n"
@@ -28,6 +30,8 @@ const char Usage[] =
     "  --even-speed  shows the frames as tragora --even-speed places them, at\n"
     "                equal distances along each segment\n"
     "  --motion      accepted as tragora takes it; the picture is the same\n"
+    "  --orient      draws the up vector that tragora --orient declares\n"
+    "                (HERMITE_UP) as green arrows at intervals along the path\n"
     "\n"
     "Options may stand anywhere before --; after it every word is a name.\n"
     "\n"
@@ -71,8 +75,8 @@ int main(int argc, char **argv)
     if (!Start_Run(Preview, argc, argv, Status))
         return Status;
     if (Run.ArgCnt < 1) {
-        Set_Failure("usage: tragora-preview [--motion] [--even-speed] control-point-file "
-                    "[scene-file]");
+        Set_Failure("usage: tragora-preview [--motion] [--even-speed] [--orient] "
+                    "control-point-file [scene-file]");
         return End_Run();
     }
     Run.InputName = Copy_Name(InputFileName, Run.Args[0]);
