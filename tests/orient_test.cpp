@@ -100,9 +100,10 @@ protected:
 };
 
 // On a straight line of any heading the up is the sky's up made square to
-// the direction on every frame, to the last bit of its float: level it is
-// <0,1,0>, and the right vector then points to the right of the heading
-// (along -x heading -z).  Straight up or down the up is -z or +z.
+// the direction on every frame, to the last bit of its float where the line
+// is not steep: level it is <0,1,0>, and the right vector then points to
+// the right of the heading (along -x heading -z).  Nearly vertical it is
+// still square to the direction; straight up or down it is -z or +z.
 TEST_F(OrientTest, StraightLines)
 {
     struct Case {
@@ -118,6 +119,14 @@ TEST_F(OrientTest, StraightLines)
         {"diving toward +x +z", {2, -1, 2}, {1.0 / std::sqrt(18), 4.0 / std::sqrt(18), 1.0 / std::sqrt(18)},
          Cross(Vec(1.0 / std::sqrt(18), 4.0 / std::sqrt(18), 1.0 / std::sqrt(18)),
                Vec(2.0 / 3, -1.0 / 3, 2.0 / 3))},
+        // Nearly vertical, where the sky's up across the direction is short.
+        {"nearly straight up, toward -z", {0, 500, -1},
+         {0, 1 / std::sqrt(250001.0), 500 / std::sqrt(250001.0)},
+         Cross(Vec(0, 1 / std::sqrt(250001.0), 500 / std::sqrt(250001.0)),
+               Vec(0, 500 / std::sqrt(250001.0), -1 / std::sqrt(250001.0)))},
+        {"nearly straight down, toward +x", {0.3f, -900, 0}, {900 / std::sqrt(810000.09), 0.3 / std::sqrt(810000.09), 0},
+         Cross(Vec(900 / std::sqrt(810000.09), 0.3 / std::sqrt(810000.09), 0),
+               Vec(0.3 / std::sqrt(810000.09), -900 / std::sqrt(810000.09), 0))},
         {"straight up", {0, 5, 0}, {0, 0, -1}, {1, 0, 0}},
         {"straight down", {0, -5, 0}, {0, 0, 1}, {1, 0, 0}},
     };
@@ -126,11 +135,14 @@ TEST_F(OrientTest, StraightLines)
         EndPointRecTyp T = c.Tangent;
         EndPointRecTyp P(1 + 10 * T.x, 2 + 10 * T.y, 3 + 10 * T.z);
         Load({Ctrl({1, 2, 3}, T, 90), Ctrl(P, T, 0)});
+        bool Steep = 64 * (T.x * T.x + T.z * T.z) < T.x * T.x + T.y * T.y + T.z * T.z;
         ASSERT_NO_FATAL_FAILURE(Generate());
         ASSERT_NO_FATAL_FAILURE(Check_Frames());
         for (int k = 0; k < PointCnt; k++) {
             SCOPED_TRACE(k);
-            EXPECT_TRUE(Same_Bits(VUp[k], orient::First_Up<SoftExt>(VDir[k])));
+            if (!Steep) { // rolled back onto it on every frame
+                EXPECT_TRUE(Same_Bits(VUp[k], orient::Sky_Up<SoftExt>(VDir[k])));
+            }
             EXPECT_NEAR(VUp[k].x, c.Up.x, 1e-6);
             EXPECT_NEAR(VUp[k].y, c.Up.y, 1e-6);
             EXPECT_NEAR(VUp[k].z, c.Up.z, 1e-6);
@@ -230,7 +242,7 @@ TEST_F(OrientTest, RollsBackOnStraightLegs)
         ASSERT_NO_FATAL_FAILURE(Check_Frames());
         int k = c.LegStart;
         if (c.HoldFirst) {
-            double Roll = Angle(VUp[k - 10], orient::First_Up<SoftExt>(VDir[k - 10]));
+            double Roll = Angle(VUp[k - 10], orient::Sky_Up<SoftExt>(VDir[k - 10]));
             EXPECT_GT(Roll, c.Roll); // a roll to keep
             for (int h = k - 9; h < k; h++) {
                 SCOPED_TRACE(h);
@@ -239,7 +251,7 @@ TEST_F(OrientTest, RollsBackOnStraightLegs)
         }
         // The leg: a roll at its start (out of one plane), then at most 2.01 degrees a frame
         // toward the sky's up, and the sky's up to the bit at its end.
-        double Roll = Angle(VUp[k], orient::First_Up<SoftExt>(VDir[k]));
+        double Roll = Angle(VUp[k], orient::Sky_Up<SoftExt>(VDir[k]));
         EXPECT_GE(Roll, c.Roll);
         if (c.Roll == 0) { // in one plane: no roll
             EXPECT_LT(Roll, 1e-4);
@@ -249,7 +261,7 @@ TEST_F(OrientTest, RollsBackOnStraightLegs)
             double Turn = Angle(VUp[k - 1], VUp[k]);
             EXPECT_LE(Turn, 2.0103 + Angle(VDir[k - 1], VDir[k]));
         }
-        EXPECT_TRUE(Same_Bits(VUp[PointCnt - 1], orient::First_Up<SoftExt>(VDir[PointCnt - 1])));
+        EXPECT_TRUE(Same_Bits(VUp[PointCnt - 1], orient::Sky_Up<SoftExt>(VDir[PointCnt - 1])));
         EXPECT_GT(VUp[PointCnt - 1].y, 0.9);
     }
 }
@@ -282,7 +294,7 @@ TEST_F(OrientTest, KeepsTheRollUpsideDownAndSteep)
         for (int k = c.LegStart; k < PointCnt; k++) {
             SCOPED_TRACE(k);
             EXPECT_LT(Angle(VUp[k], VUp[c.LegStart]), 1e-3);
-            EXPECT_GT(Angle(VUp[k], orient::First_Up<SoftExt>(VDir[k])), c.Roll);
+            EXPECT_GT(Angle(VUp[k], orient::Sky_Up<SoftExt>(VDir[k])), c.Roll);
         }
     }
 }
@@ -301,7 +313,7 @@ TEST_F(OrientTest, HoldsAndTurnsBack)
         ASSERT_NO_FATAL_FAILURE(Check_Frames());
         for (int k = 0; k < PointCnt; k++) {
             SCOPED_TRACE(k);
-            EXPECT_LT(Angle(VUp[k], orient::First_Up<SoftExt>(VDir[k])), 1e-4);
+            EXPECT_LT(Angle(VUp[k], orient::Sky_Up<SoftExt>(VDir[k])), 1e-4);
         }
         for (int k = 21; k < 30; k++) // held, the way it arrived
             EXPECT_TRUE(Same_Bits(VUp[k], VUp[20]) && Same_Bits(VDir[k], VDir[20])) << k;

@@ -5,7 +5,8 @@
 // The method, frame by frame, from the directions of travel the motion code
 // gives (VDir, also at a stop):
 // - Frame 0: the sky's up <0,1,0> made square to the direction, s = sky -
-//   (sky . d) d, of length 1.  A path that starts straight up takes the up
+//   (sky . d) d, of length 1 (made square to d twice, which near vertical
+//   matters).  A path that starts straight up takes the up
 //   <0,0,-1> and one that starts straight down <0,0,1>: what a model facing
 //   +z with +y up shows when it is pitched up or down about x, its right
 //   staying +x.
@@ -102,13 +103,18 @@ template <class Ext> EndPointRecTyp Sky_Square(const EndPointRecTyp &d)
                           static_cast<float>(Ext(0) - Ext(d.y) * d.z));
 }
 
-// The up of a first frame with direction d.
-template <class Ext> EndPointRecTyp First_Up(const EndPointRecTyp &d)
+// The sky's up made square to the direction d and of length 1, as the first
+// frame takes it and the roll-back rolls toward it; straight up or down,
+// the first frame's choice.  s is square to d only as far as d is of length
+// 1 (to a float's last place), which near vertical, where s is short, is
+// not far enough: s is made square to d once more.
+template <class Ext> EndPointRecTyp Sky_Up(const EndPointRecTyp &d)
 {
     EndPointRecTyp s = Sky_Square<Ext>(d);
-    if ((d.x == 0 && d.z == 0) || motion::Is_Zero(s))
+    EndPointRecTyp p = Less(s, Dot<Ext>(s, d), d);
+    if ((d.x == 0 && d.z == 0) || motion::Is_Zero(p))
         return EndPointRecTyp(0, 0, d.y > 0 ? -1.0f : 1.0f); // straight up or down
-    return motion::Unit<Ext>(s);
+    return motion::Unit<Ext>(p);
 }
 
 // r made square to d and of length 1; for an r along d, the first frame's up.
@@ -116,7 +122,7 @@ template <class Ext> EndPointRecTyp Square_To(const EndPointRecTyp &r, const End
 {
     EndPointRecTyp p = Less(r, Dot<Ext>(r, d), d);
     if (motion::Is_Zero(p))
-        return First_Up<Ext>(d);
+        return Sky_Up<Ext>(d);
     return motion::Unit<Ext>(p);
 }
 
@@ -159,7 +165,7 @@ template <class Ext> struct OrientRec {
         EndPointRecTyp s = Sky_Square<Ext>(d);
         if (!(Ext(0) < Dot<Ext>(u, s)))
             return u; // upside down, or on its side
-        EndPointRecTyp Target = motion::Unit<Ext>(s);
+        EndPointRecTyp Target = Sky_Up<Ext>(d);
         if (!(Ext(RollScale) * Dot<Ext>(u, Target) < Ext(RollCos)))
             return Target;
         EndPointRecTyp w = Cross<Ext>(d, u); // square to both, of length 1
@@ -176,7 +182,7 @@ template <class Ext> struct OrientRec {
     {
         const EndPointRecTyp d = VDir[k];
         if (!Started) {
-            Up = First_Up<Ext>(d);
+            Up = Sky_Up<Ext>(d);
             Started = true;
         } else {
             EndPointRecTyp u = Turned(d);

@@ -416,16 +416,18 @@ def o_sky_square(d):
     return (flt(ext(0 - d[1] * d[0])), flt(ext(1 - d[1] * d[1])), flt(ext(0 - d[1] * d[2])))
 
 
-def o_first_up(d):
+def o_sky_up(d):
+    """The sky's up square to d, made square once more, of length 1."""
     s = o_sky_square(d)
-    if (d[0] == 0 and d[2] == 0) or is_zero(s):
+    p = o_less(s, o_dot(s, d), d)
+    if (d[0] == 0 and d[2] == 0) or is_zero(p):
         return (Fraction(0), Fraction(0), Fraction(-1 if d[1] > 0 else 1))
-    return unit(s)
+    return unit(p)
 
 
 def o_square_to(r, d):
     p = o_less(r, o_dot(r, d), d)
-    return o_first_up(d) if is_zero(p) else unit(p)
+    return o_sky_up(d) if is_zero(p) else unit(p)
 
 
 def o_turned(up, last, d):
@@ -447,7 +449,7 @@ def o_rolled_back(u, d):
     s = o_sky_square(d)
     if not 0 < o_dot(u, s):
         return u
-    target = unit(s)
+    target = o_sky_up(d)
     if not ext(ROLL_SCALE * o_dot(u, target)) < ROLL_COS:
         return target
     w = o_cross(d, u)
@@ -465,7 +467,7 @@ def orient_frames(frames):
     for k, frame in enumerate(frames):
         d, moving = frame[2], k == 0 or frame[0] != frames[k - 1][0]
         if up is None:
-            up = o_first_up(d)
+            up = o_sky_up(d)
         else:
             u = o_turned(up, last, d)
             up = o_rolled_back(u, d) if moving and o_rolls_back(last, d) else u

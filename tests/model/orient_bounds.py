@@ -67,16 +67,17 @@ def sky_square(d):
     return (-d[1] * d[0], 1 - d[1] * d[1], -d[1] * d[2])
 
 
-def first_up(d):
+def sky_up(d):
     s = sky_square(d)
-    if (d[0] == 0 and d[2] == 0) or all(c == 0 for c in s):
+    p = less(s, dot(s, d), d)
+    if (d[0] == 0 and d[2] == 0) or all(c == 0 for c in p):
         return (mp.mpf(0), mp.mpf(0), mp.mpf(-1 if d[1] > 0 else 1))
-    return unit(s)
+    return unit(p)
 
 
 def square_to(r, d):
     p = less(r, dot(r, d), d)
-    return first_up(d) if all(c == 0 for c in p) else unit(p)
+    return sky_up(d) if all(c == 0 for c in p) else unit(p)
 
 
 def turned(up, last, d):
@@ -99,7 +100,7 @@ def rolled_back(u, d):
     s = sky_square(d)
     if not dot(u, s) > 0:
         return u
-    target = unit(s)
+    target = sky_up(d)
     if m.ROLL_SCALE * dot(u, target) >= m.ROLL_COS:
         return target
     w = cross(d, u)
@@ -114,7 +115,7 @@ def orient_frames(frames):
     for k, frame in enumerate(frames):
         d, moving = mpv(frame[2]), k == 0 or frame[0] != frames[k - 1][0]
         if up is None:
-            up = first_up(d)
+            up = sky_up(d)
         else:
             u = turned(up, last, d)
             up = rolled_back(u, d) if moving and rolls_back(last, d) else u
