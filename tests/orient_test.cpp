@@ -29,7 +29,10 @@ Vec Cross(const Vec &a, const Vec &b)
 }
 double Norm(const Vec &a) { return std::sqrt(Dot(a, a)); }
 // The angle between two vectors, in degrees.
-double Angle(const Vec &a, const Vec &b) { return std::atan2(Norm(Cross(a, b)), Dot(a, b)) / Degree; }
+double Angle(const Vec &a, const Vec &b)
+{
+    return std::atan2(Norm(Cross(a, b)), Dot(a, b)) / Degree;
+}
 
 bool Same_Bits(const EndPointRecTyp &a, const EndPointRecTyp &b)
 {
@@ -106,6 +109,10 @@ protected:
 // still square to the direction; straight up or down it is -z or +z.
 TEST_F(OrientTest, StraightLines)
 {
+    // The ups of the lines that are not along an axis.
+    const Vec Up18(1 / std::sqrt(18.0), 4 / std::sqrt(18.0), 1 / std::sqrt(18.0));
+    const Vec UpSteep(0, 1 / std::sqrt(250001.0), 500 / std::sqrt(250001.0));
+    const Vec UpDown(900 / std::sqrt(810000.09), 0.3 / std::sqrt(810000.09), 0);
     struct Case {
         const char *Why;
         EndPointRecTyp Tangent;
@@ -116,17 +123,13 @@ TEST_F(OrientTest, StraightLines)
         {"along +x", {3, 0, 0}, {0, 1, 0}, {0, 0, -1}},
         {"level, diagonal", {-3, 0, -4}, {0, 1, 0}, {-0.8, 0, 0.6}},
         {"climbing toward -z", {0, 3, -4}, {0, 0.8, 0.6}, {-1, 0, 0}},
-        {"diving toward +x +z", {2, -1, 2}, {1.0 / std::sqrt(18), 4.0 / std::sqrt(18), 1.0 / std::sqrt(18)},
-         Cross(Vec(1.0 / std::sqrt(18), 4.0 / std::sqrt(18), 1.0 / std::sqrt(18)),
-               Vec(2.0 / 3, -1.0 / 3, 2.0 / 3))},
+        {"diving toward +x +z", {2, -1, 2}, {Up18.x, Up18.y, Up18.z},
+         Cross(Up18, Vec(2.0 / 3, -1.0 / 3, 2.0 / 3))},
         // Nearly vertical, where the sky's up across the direction is short.
-        {"nearly straight up, toward -z", {0, 500, -1},
-         {0, 1 / std::sqrt(250001.0), 500 / std::sqrt(250001.0)},
-         Cross(Vec(0, 1 / std::sqrt(250001.0), 500 / std::sqrt(250001.0)),
-               Vec(0, 500 / std::sqrt(250001.0), -1 / std::sqrt(250001.0)))},
-        {"nearly straight down, toward +x", {0.3f, -900, 0}, {900 / std::sqrt(810000.09), 0.3 / std::sqrt(810000.09), 0},
-         Cross(Vec(900 / std::sqrt(810000.09), 0.3 / std::sqrt(810000.09), 0),
-               Vec(0.3 / std::sqrt(810000.09), -900 / std::sqrt(810000.09), 0))},
+        {"nearly straight up, toward -z", {0, 500, -1}, {UpSteep.x, UpSteep.y, UpSteep.z},
+         Cross(UpSteep, Vec(0, 500 / std::sqrt(250001.0), -1 / std::sqrt(250001.0)))},
+        {"nearly straight down, toward +x", {0.3f, -900, 0}, {UpDown.x, UpDown.y, UpDown.z},
+         Cross(UpDown, Vec(0.3 / std::sqrt(810000.09), -900 / std::sqrt(810000.09), 0))},
         {"straight up", {0, 5, 0}, {0, 0, -1}, {1, 0, 0}},
         {"straight down", {0, -5, 0}, {0, 0, 1}, {1, 0, 0}},
     };
@@ -217,10 +220,12 @@ TEST_F(OrientTest, RollsBackOnStraightLegs)
     EndPointRecTyp Level(20, 0, 0), Climb(20, 8, 0);
     Case Cases[] = {
         {"a climbing turn, then level",
-         {Ctrl({0, 0, 0}, {0, 0, 20}, 40), Ctrl({20, 15, 20}, Level, 80), Ctrl({60, 15, 20}, Level, 0)},
+         {Ctrl({0, 0, 0}, {0, 0, 20}, 40), Ctrl({20, 15, 20}, Level, 80),
+          Ctrl({60, 15, 20}, Level, 0)},
          40, false, 10},
         {"a climbing turn, then climbing straight",
-         {Ctrl({0, 0, 0}, {0, 0, 20}, 40), Ctrl({20, 15, 20}, Climb, 80), Ctrl({60, 31, 20}, Climb, 0)},
+         {Ctrl({0, 0, 0}, {0, 0, 20}, 40), Ctrl({20, 15, 20}, Climb, 80),
+          Ctrl({60, 31, 20}, Climb, 0)},
          40, false, 10},
         {"a climbing turn toward -z, then level",
          {Ctrl({0, 0, 0}, {20, 0, 0}, 40), Ctrl({20, 15, -20}, {0, 0, -20}, 80),
@@ -343,9 +348,10 @@ TEST_F(OrientTest, RandomPathsInBothArithmetics)
         for (int k = 0; k < n; k++) {
             bool Rest = Rng() % 4 == 0;
             bool Flat = Path % 3 == 0; // level, or vertical moves
-            Points.push_back(Ctrl({Coord(Rng), Flat ? 0 : Coord(Rng), Coord(Rng)},
-                                  Rest ? EndPointRecTyp()
-                                       : EndPointRecTyp(Coord(Rng), Flat ? 0 : Coord(Rng), Coord(Rng)),
+            EndPointRecTyp Tangent =
+                Rest ? EndPointRecTyp()
+                     : EndPointRecTyp(Coord(Rng), Flat ? 0 : Coord(Rng), Coord(Rng));
+            Points.push_back(Ctrl({Coord(Rng), Flat ? 0 : Coord(Rng), Coord(Rng)}, Tangent,
                                   static_cast<int16_t>(2 + Rng() % 60)));
         }
         bool Even = Path % 2 == 1;

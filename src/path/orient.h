@@ -152,7 +152,8 @@ template <class Ext> struct OrientRec {
     // roll rolls back: a straight stretch, not steep.
     bool Rolls_Back(const EndPointRecTyp &d) const
     {
-        EndPointRecTyp g(static_cast<float>(Ext(d.x) - Last.x), static_cast<float>(Ext(d.y) - Last.y),
+        EndPointRecTyp g(static_cast<float>(Ext(d.x) - Last.x),
+                         static_cast<float>(Ext(d.y) - Last.y),
                          static_cast<float>(Ext(d.z) - Last.z));
         return !(Ext(Straight) < Dot<Ext>(g, g)) &&
                !(Ext(d.x) * d.x + Ext(d.z) * d.z < Ext(Steep));
