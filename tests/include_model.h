@@ -158,6 +158,8 @@ inline int Model_Verdict(const std::string &Text)
     for (int Frame = 0;; Frame++) {
         if (++i == n)
             return Verdict(true);
+        if (Partial && i + 1 == n && Fixed(i, ::Text(ElseText)))
+            return 1; // the closing lines, or a case: either may follow
         if (!Fixed(i, ::Text(CaseStart) + std::to_string(Frame) + ::Text(CaseEnd)))
             break;
         if (Frame == MaxPoints)

@@ -269,6 +269,11 @@ TEST_F(IncludeGrammarTest, TheLimitsOfEachValue)
     Long = Written().substr(Whole.size());
     std::string NoPoints = Whole.substr(0, Whole.find("// Echoing")) + "// Echoing 0 Control Points\n\n" +
                            Whole.substr(Whole.find("#switch"));
+    std::string AllFrames = Whole.substr(0, Whole.find("    #case (0)")); // MaxPoints cases
+    for (int k = 0; k < MaxPoints; k++)
+        AllFrames += "    #case (" + std::to_string(k) +
+                     ")\n        #declare HERMITE_VEC = <0.000000,-1.500000,12.000000>;\n        #break;\n";
+    std::string Closing = Whole.substr(Whole.find("    #else"));
     struct Case {
         const char *Why;
         std::string Text;
@@ -295,6 +300,11 @@ TEST_F(IncludeGrammarTest, TheLimitsOfEachValue)
         {"a negative with a leading zero", Edit(Whole, "<1.000000,0.000000,-7.000000>", "<1.000000,0.000000,-07.000000>"), false},
         {"a negative below 1", Edit(Whole, "<1.000000,0.000000,-7.000000>", "<1.000000,0.000000,-0.700000>"), true},
         {"a count of 0 control points", NoPoints, false},
+        {"every frame a path may have", AllFrames + Closing, true},
+        {"a case more than a path may have",
+         AllFrames + "    #case (" + std::to_string(MaxPoints) + ")\n" + Closing, false},
+        {"the start of a case more", AllFrames + "    #cas", false},
+        {"the start of the closing lines", AllFrames + "    #", true},
         {"a count of MaxCtrl + 1 control points", Edit(Whole, "Echoing 2", "Echoing " + std::to_string(MaxCtrl + 1)), false},
         {"a frame count of -32769", Edit(Whole, "   9\n", "   -32769\n"), false},
         {"a frame count of -32768", Edit(Whole, "   9\n", "   -32768\n"), true},

@@ -89,46 +89,84 @@ enum IncludeTextId : unsigned char {
     IncludeTextCnt
 };
 
+// The texts one after another, and each one's name and length: lengths
+// rather than pointers, which a run would pay to relocate as it starts.
+inline constexpr char IncludeTextBytes[] =
+    INC_HEADER_TEXT
+    INC_COUNT_START_TEXT
+    INC_COUNT_END_TEXT
+    INC_ECHO_START_TEXT
+    INC_ECHO_BLANK_TEXT
+    INC_ECHO_GAP_TEXT
+    INC_MOTION_OPTION_TEXT
+    INC_EVEN_SPEED_OPTION_TEXT
+    INC_ORIENT_OPTION_TEXT
+    INC_SWITCH_TEXT
+    INC_CASE_START_TEXT
+    INC_CASE_END_TEXT
+    INC_VEC_START_TEXT
+    INC_VEL_START_TEXT
+    INC_DIR_START_TEXT
+    INC_DIST_START_TEXT
+    INC_UP_START_TEXT
+    INC_RIGHT_START_TEXT
+    INC_TURN_START_TEXT
+    INC_VECTOR_START_TEXT
+    INC_SEPARATOR_TEXT
+    INC_VECTOR_END_TEXT
+    INC_DECLARE_END_TEXT
+    INC_MATRIX_GAP_TEXT
+    INC_TURN_END_TEXT
+    INC_BREAK_TEXT
+    INC_ELSE_TEXT
+    INC_ERROR_TEXT
+    INC_END_TEXT
+    INC_FAILED_START_TEXT
+    INC_FAILED_PREFIX_TEXT
+    INC_QUOTE_TEXT
+    INC_LINE_END_TEXT
+    INC_CRLF_LINE_END_TEXT;
+
 struct IncludeTextRec {
     IncludeTextId Id; // its place in the table, checked below
-    std::string_view Text;
+    uint16_t Len;
 };
 
 inline constexpr IncludeTextRec IncludeTexts[] = {
-    {HeaderText, INC_HEADER_TEXT},
-    {CountStart, INC_COUNT_START_TEXT},
-    {CountEnd, INC_COUNT_END_TEXT},
-    {EchoStart, INC_ECHO_START_TEXT},
-    {EchoBlank, INC_ECHO_BLANK_TEXT},
-    {EchoGap, INC_ECHO_GAP_TEXT},
-    {MotionOptionText, INC_MOTION_OPTION_TEXT},
-    {EvenSpeedOptionText, INC_EVEN_SPEED_OPTION_TEXT},
-    {OrientOptionText, INC_ORIENT_OPTION_TEXT},
-    {SwitchText, INC_SWITCH_TEXT},
-    {CaseStart, INC_CASE_START_TEXT},
-    {CaseEnd, INC_CASE_END_TEXT},
-    {VecStart, INC_VEC_START_TEXT},
-    {VelStart, INC_VEL_START_TEXT},
-    {DirStart, INC_DIR_START_TEXT},
-    {DistStart, INC_DIST_START_TEXT},
-    {UpStart, INC_UP_START_TEXT},
-    {RightStart, INC_RIGHT_START_TEXT},
-    {TurnStart, INC_TURN_START_TEXT},
-    {VectorStart, INC_VECTOR_START_TEXT},
-    {Separator, INC_SEPARATOR_TEXT},
-    {VectorEnd, INC_VECTOR_END_TEXT},
-    {DeclareEnd, INC_DECLARE_END_TEXT},
-    {MatrixGap, INC_MATRIX_GAP_TEXT},
-    {TurnEnd, INC_TURN_END_TEXT},
-    {BreakText, INC_BREAK_TEXT},
-    {ElseText, INC_ELSE_TEXT},
-    {ErrorText, INC_ERROR_TEXT},
-    {EndText, INC_END_TEXT},
-    {FailedStart, INC_FAILED_START_TEXT},
-    {FailedPrefix, INC_FAILED_PREFIX_TEXT},
-    {Quote, INC_QUOTE_TEXT},
-    {LineEnd, INC_LINE_END_TEXT},
-    {CrlfLineEnd, INC_CRLF_LINE_END_TEXT},
+    {HeaderText, sizeof INC_HEADER_TEXT - 1},
+    {CountStart, sizeof INC_COUNT_START_TEXT - 1},
+    {CountEnd, sizeof INC_COUNT_END_TEXT - 1},
+    {EchoStart, sizeof INC_ECHO_START_TEXT - 1},
+    {EchoBlank, sizeof INC_ECHO_BLANK_TEXT - 1},
+    {EchoGap, sizeof INC_ECHO_GAP_TEXT - 1},
+    {MotionOptionText, sizeof INC_MOTION_OPTION_TEXT - 1},
+    {EvenSpeedOptionText, sizeof INC_EVEN_SPEED_OPTION_TEXT - 1},
+    {OrientOptionText, sizeof INC_ORIENT_OPTION_TEXT - 1},
+    {SwitchText, sizeof INC_SWITCH_TEXT - 1},
+    {CaseStart, sizeof INC_CASE_START_TEXT - 1},
+    {CaseEnd, sizeof INC_CASE_END_TEXT - 1},
+    {VecStart, sizeof INC_VEC_START_TEXT - 1},
+    {VelStart, sizeof INC_VEL_START_TEXT - 1},
+    {DirStart, sizeof INC_DIR_START_TEXT - 1},
+    {DistStart, sizeof INC_DIST_START_TEXT - 1},
+    {UpStart, sizeof INC_UP_START_TEXT - 1},
+    {RightStart, sizeof INC_RIGHT_START_TEXT - 1},
+    {TurnStart, sizeof INC_TURN_START_TEXT - 1},
+    {VectorStart, sizeof INC_VECTOR_START_TEXT - 1},
+    {Separator, sizeof INC_SEPARATOR_TEXT - 1},
+    {VectorEnd, sizeof INC_VECTOR_END_TEXT - 1},
+    {DeclareEnd, sizeof INC_DECLARE_END_TEXT - 1},
+    {MatrixGap, sizeof INC_MATRIX_GAP_TEXT - 1},
+    {TurnEnd, sizeof INC_TURN_END_TEXT - 1},
+    {BreakText, sizeof INC_BREAK_TEXT - 1},
+    {ElseText, sizeof INC_ELSE_TEXT - 1},
+    {ErrorText, sizeof INC_ERROR_TEXT - 1},
+    {EndText, sizeof INC_END_TEXT - 1},
+    {FailedStart, sizeof INC_FAILED_START_TEXT - 1},
+    {FailedPrefix, sizeof INC_FAILED_PREFIX_TEXT - 1},
+    {Quote, sizeof INC_QUOTE_TEXT - 1},
+    {LineEnd, sizeof INC_LINE_END_TEXT - 1},
+    {CrlfLineEnd, sizeof INC_CRLF_LINE_END_TEXT - 1},
 };
 
 // True when every text of the table sits at its name's place.
@@ -142,8 +180,25 @@ constexpr bool Texts_In_Place()
 }
 static_assert(Texts_In_Place(), "IncludeTexts follows IncludeTextId");
 
+// Where each text begins in IncludeTextBytes.
+struct TextPlaceTableRec {
+    uint16_t At[IncludeTextCnt];
+    constexpr TextPlaceTableRec() : At()
+    {
+        int n = 0;
+        for (int i = 0; i < IncludeTextCnt; i++) {
+            At[i] = static_cast<uint16_t>(n);
+            n += IncludeTexts[i].Len;
+        }
+    }
+};
+inline constexpr TextPlaceTableRec TextPlaces;
+
 // The text of Id.
-constexpr std::string_view Text_Of(IncludeTextId Id) { return IncludeTexts[Id].Text; }
+constexpr std::string_view Text_Of(IncludeTextId Id)
+{
+    return std::string_view(IncludeTextBytes + TextPlaces.At[Id], IncludeTexts[Id].Len);
+}
 
 // The one byte of a text of one byte, for the writer.
 constexpr char Byte_Of(IncludeTextId Id) { return Text_Of(Id)[0]; }

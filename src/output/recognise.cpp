@@ -69,18 +69,30 @@ template <size_t N> constexpr ItemListRec List(const ItemRec (&Items)[N])
 // orientation's (--orient), whose direction is the motion's when both are
 // there.
 enum CaseGroup { MotionGroup, OrientGroup };
+enum ValueShape { VectorShape, NumberShape, MatrixShape };
 struct CaseLineRec {
     IncludeTextId Start;
-    ItemListRec Value;
+    ValueShape Shape;
     CaseGroup Group;
     bool AloneOnly; // only when the motion's lines are not there
 };
 const CaseLineRec CaseLines[] = {
-    {VelStart, List(VectorValue), MotionGroup, false},  {DirStart, List(VectorValue), MotionGroup, false},
-    {DistStart, List(NumberValue), MotionGroup, false}, {DirStart, List(VectorValue), OrientGroup, true},
-    {UpStart, List(VectorValue), OrientGroup, false},   {RightStart, List(VectorValue), OrientGroup, false},
-    {TurnStart, List(MatrixValue), OrientGroup, false},
+    {VelStart, VectorShape, MotionGroup, false},  {DirStart, VectorShape, MotionGroup, false},
+    {DistStart, NumberShape, MotionGroup, false}, {DirStart, VectorShape, OrientGroup, true},
+    {UpStart, VectorShape, OrientGroup, false},   {RightStart, VectorShape, OrientGroup, false},
+    {TurnStart, MatrixShape, OrientGroup, false},
 };
+
+// The items of a line's value.  A switch rather than pointers in the table,
+// which a run would pay to relocate as it starts.
+ItemListRec Value_Items(ValueShape Shape)
+{
+    switch (Shape) {
+    case VectorShape: return List(VectorValue);
+    case NumberShape: return List(NumberValue);
+    default: return List(MatrixValue);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The steps
@@ -195,15 +207,20 @@ template <class Word> inline Word Word_At(const char *p)
 }
 
 // True when the n bytes at a and at b are the same: by the C library when
-// there are 16 or more, else in whole words, the last overlapping the one
+// there are more than 32, else in whole words, the last overlapping the one
 // before.
 COMMON_PATH bool Same_Bytes(const char *a, const char *b, size_t n)
 {
-    if (n >= 16)
+    if (n > 32)
         return memcmp(a, b, n) == 0;
-    if (n >= 8)
-        return Word_At<uint64_t>(a) == Word_At<uint64_t>(b) &&
-               Word_At<uint64_t>(a + n - 8) == Word_At<uint64_t>(b + n - 8);
+    if (n >= 8) {
+        uint64_t Differ = (Word_At<uint64_t>(a) ^ Word_At<uint64_t>(b)) |
+                          (Word_At<uint64_t>(a + n - 8) ^ Word_At<uint64_t>(b + n - 8));
+        if (n > 16)
+            Differ |= (Word_At<uint64_t>(a + 8) ^ Word_At<uint64_t>(b + 8)) |
+                      (Word_At<uint64_t>(a + n - 16) ^ Word_At<uint64_t>(b + n - 16));
+        return Differ == 0;
+    }
     if (n >= 4)
         return Word_At<uint32_t>(a) == Word_At<uint32_t>(b) &&
                Word_At<uint32_t>(a + n - 4) == Word_At<uint32_t>(b + n - 4);
@@ -290,8 +307,8 @@ COMMON_PATH const char *Match_Number(const char *p, char After, const char *&Fai
         return Whole;
     }
     const char *q = Whole + 1;
-    if (*Whole != '0') // a lone 0, or the first of a few
-        while (Is_Digit(*q) && q - Whole <= MaxWholeDigits)
+    if (*Whole != '0' && Is_Digit(*q)) // a lone 0, or the first of a few
+        for (q++; Is_Digit(*q) && q - Whole <= MaxWholeDigits;)
             q++;
     FailAt = q - Whole > MaxWholeDigits ? Whole + MaxWholeDigits
              : *q != '.'                ? q
@@ -332,25 +349,33 @@ COMMON_PATH const char *Match_Int(const char *p, long Min, long Max, long &Value
 
 static_assert(MaxBytes + MaxSteps * (MaxNumber + 1) < MostRead, "room for any case");
 
-// Matches the steps of L.  The pointers are copies of their own meanwhile,
-// which the bytes read cannot alias: they stay in registers.
-void Match_Steps(ScanRecTyp &S, const StepListRec &L)
+// Matches the steps of L at p, the count of control points into Count;
+// gives the byte after them.  The scan's pointers are local copies
+// meanwhile, which the bytes read cannot alias: they stay in registers.
+COMMON_PATH const char *Run_Steps(const char *p, const StepListRec &L, long &Count, const char *&FailAt)
 {
-    const char *p = S.At, *FailAt = nullptr;
     long Value;
+    FailAt = nullptr;
     for (const StepRec *s = L.Steps, *Last = s + L.StepCnt; s < Last; s++) {
         if (s->Kind == NumberStep) // the usual one
             p = Match_Number(p, s->First, FailAt);
         else if (s->Kind == FramesStep)
             p = Match_Int(p, INT16_MIN, INT16_MAX, Value, FailAt);
         else if (s->Kind == CountStep)
-            p = Match_Int(p, 1, MaxCtrl, S.Count, FailAt);
+            p = Match_Int(p, 1, MaxCtrl, Count, FailAt);
         if (FailAt == nullptr && s->Len != 0)
             p = Match_Bytes(p, L.Bytes + s->At, s->Len, FailAt);
         if (FailAt != nullptr)
             break;
     }
-    S.At = p;
+    return p;
+}
+
+// Matches the steps of L.
+void Match_Steps(ScanRecTyp &S, const StepListRec &L)
+{
+    const char *FailAt;
+    S.At = Run_Steps(S.At, L, S.Count, FailAt);
     S.FailAt = FailAt;
 }
 
@@ -468,7 +493,7 @@ void Match_First_Case(ScanRecTyp &S, CaseLayoutRec &Layout)
             continue;
         const ItemRec Start[] = {T(Line.Start)};
         Match_Items(S, List(Start));
-        Match_Items(S, Line.Value);
+        Match_Items(S, Value_Items(Line.Shape));
         Layout.Lines[Layout.LineCnt++] = &Line;
     }
     Match_Items(S, List(BreakLine));
@@ -480,8 +505,9 @@ void Make_Case(ScanRecTyp &S, const CaseLayoutRec &Layout, int Frame, StepListRe
     Case = StepListRec();
     bool Made = Add_Items(Case, List(PositionLine), S.Eol, Frame);
     for (int i = 0; i < Layout.LineCnt; i++) {
-        const ItemRec Start[] = {T(Layout.Lines[i]->Start)};
-        Made = Made && Add_Items(Case, List(Start), S.Eol) && Add_Items(Case, Layout.Lines[i]->Value, S.Eol);
+        const CaseLineRec &Line = *Layout.Lines[i];
+        const ItemRec Start[] = {T(Line.Start)};
+        Made = Made && Add_Items(Case, List(Start), S.Eol) && Add_Items(Case, Value_Items(Line.Shape), S.Eol);
     }
     if (!(Made && Add_Items(Case, List(BreakLine), S.Eol)))
         S.FailAt = S.At;
@@ -511,39 +537,93 @@ bool No_Case(const ScanRecTyp &S, const char *Start)
            S.FailAt < S.End;
 }
 
+// Matches the cases from frame Frame on with the steps of Case, counting
+// its frame number up, while there is room and frames to go; gives the
+// frame after the last it matched.  Ended is set when a case does not
+// begin there (the closing lines do), and nothing of it is matched.
+int Match_Case_Run(ScanRecTyp &S, const CaseLayoutRec &Layout, StepListRec &Case, int Frame, bool &Ended)
+{
+    const char *p = S.At, *FailAt = nullptr;
+    const char *Room = S.InTail ? S.End : S.End - MostRead; // the last case may begin there
+    long Count;
+    for (; Frame < MaxPoints && p <= Room; Frame++) {
+        const char *Start = p;
+        p = Run_Steps(p, Case, Count, FailAt);
+        if (FailAt != nullptr) {
+            S.At = p;
+            S.FailAt = FailAt;
+            Ended = No_Case(S, Start);
+            if (Ended) {
+                S.At = Start;
+                S.FailAt = nullptr;
+            }
+            return Frame;
+        }
+        if (!Count_Up(Case)) {
+            S.At = p;
+            Make_Case(S, Layout, Frame + 1, Case);
+            if (!Going(S))
+                return Frame;
+        }
+    }
+    S.At = p;
+    return Frame;
+}
+
+// The first byte at which a case and the closing lines differ.
+size_t Case_Apart()
+{
+    size_t i = 0;
+    while (Text_Of(CaseStart)[i] == Text_Of(ElseText)[i])
+        i++;
+    return i;
+}
+
 // Matches the cases, frame 0 on, and the closing lines.
 void Match_Cases(ScanRecTyp &S)
 {
     CaseLayoutRec Layout;
     StepListRec Case;
-    for (int Frame = 0; Going(S); Frame++) {
+    Keep_Room(S);
+    const char *Start = S.At;
+    Match_First_Case(S, Layout);
+    bool Ended = No_Case(S, Start);
+    if (Ended) {
+        S.At = Start;
+        S.FailAt = nullptr;
+    } else if (Going(S))
+        Make_Case(S, Layout, 1, Case);
+    for (int Frame = 1; !Ended && Going(S);) {
         Keep_Room(S);
-        const char *Start = S.At;
         if (Frame == MaxPoints) {
-            if (Ahead(S, CaseStart)) // a case more than a path has
-                S.FailAt = S.At + Text_Of(CaseStart).size() - 1;
+            if (Ahead(S, CaseStart)) // a case more than a path has, told where it parts
+                S.FailAt = S.At + Case_Apart(); // from the closing lines
             break;
         }
-        if (Frame == 0)
-            Match_First_Case(S, Layout);
-        else {
-            if (Frame == 1 || !Count_Up(Case))
-                Make_Case(S, Layout, Frame, Case);
-            Match_Steps(S, Case);
-        }
-        if (No_Case(S, Start)) {
-            S.At = Start;
-            S.FailAt = nullptr;
-            break;
-        }
-        if (!Going(S))
-            return;
+        Frame = Match_Case_Run(S, Layout, Case, Frame, Ended);
     }
     Match_Items(S, List(ClosingLines));
 }
 
-// Matches the mark of a file being written in place, padded with blanks to
-// the header's length, when the bytes begin with it; true when they did.
+// True when the Len bytes at Start agree with the n of Text as far as both
+// go.
+bool Begins_With(const char *Start, size_t Len, const char *Text, size_t n)
+{
+    return memcmp(Start, Text, Len < n ? Len : n) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// The mark of a file being written in place, in its first line until the
+// header is written last (InPlaceMark)
+
+// True when the Len bytes at Start may begin with the mark.
+bool Begins_With_Mark(const char *Start, size_t Len)
+{
+    return Begins_With(Start, Len, InPlaceMark, sizeof InPlaceMark - 1);
+}
+
+// Matches the mark, padded with blanks to the header's length, when the
+// bytes begin with it; true when they did.
 bool Match_In_Place_Mark(ScanRecTyp &S)
 {
     size_t MarkLen = sizeof InPlaceMark - 1;
@@ -556,13 +636,6 @@ bool Match_In_Place_Mark(ScanRecTyp &S)
     return true;
 }
 
-// True when the Len bytes at Start agree with the n of Text as far as both
-// go.
-bool Begins_With(const char *Start, size_t Len, const char *Text, size_t n)
-{
-    return memcmp(Start, Text, Len < n ? Len : n) == 0;
-}
-
 } // namespace
 
 bool Is_Include(const char *Start, size_t Len)
@@ -570,7 +643,7 @@ bool Is_Include(const char *Start, size_t Len)
     // A file that does not begin as one (with the header or the in-place
     // mark) is told at once, before its last bytes are copied.
     if (Len == 0 || (!Begins_With(Start, Len, Text_Of(HeaderText).data(), Text_Of(HeaderText).size()) &&
-                     !Begins_With(Start, Len, InPlaceMark, sizeof InPlaceMark - 1)))
+                     !Begins_With_Mark(Start, Len)))
         return false;
     char Tail[2 * MostRead];
     ScanRecTyp S;

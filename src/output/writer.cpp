@@ -391,7 +391,8 @@ void Write_Output(const EndPointRecTyp &Point, int16_t frame)
 void End_Output()
 {
     char *p = Line_Start();
-    Line_End(Put_Lit(p, INC_ELSE_TEXT INC_LINE_END_TEXT INC_ERROR_TEXT INC_LINE_END_TEXT INC_END_TEXT INC_LINE_END_TEXT));
+    Line_End(Put_Lit(p, INC_ELSE_TEXT INC_LINE_END_TEXT INC_ERROR_TEXT INC_LINE_END_TEXT
+                            INC_END_TEXT INC_LINE_END_TEXT));
     Flush_Buffer();
 }
 

@@ -28,9 +28,9 @@ int Format_Small_Float(float v, char (&Text)[MaxNumber]);
 // it is read), is a file this tool could have written, whole or cut short:
 // read line by line against what the writer produces (the header, the echo,
 // the switch, the cases in order, the closing lines; or the header and the
-// failed run's #error line; the header may be the mark of a file still being
-// written in place), up to the first difference, with LF or CR LF line ends.
-// An empty file is not one.
+// line of a failed run's message; the header may be the mark of a file
+// still being written in place), up to the first difference, with LF or
+// CR LF line ends.  An empty file is not one.
 bool Is_Include(const char *Start, size_t Len);
 
 // Writes the include that a failed run leaves in place of an include file:
