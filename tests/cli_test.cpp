@@ -44,14 +44,15 @@ protected:
 
     // Starts tragora in Dir on Args, without waiting, behind the command
     // Before if one is given (setarch -R); its standard streams are the null
-    // device and .stderr.
-    pid_t Start(const std::vector<std::string> &Args, const std::vector<std::string> &Before = {})
+    // device and ErrName (.stderr, or a file of the run's own among others).
+    pid_t Start(const std::vector<std::string> &Args, const std::vector<std::string> &Before = {},
+                const std::string &ErrName = ".stderr")
     {
         pid_t Pid = fork();
         if (Pid != 0)
             return Pid;
         int Null = open("/dev/null", O_RDWR);
-        int Err = open(At(".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int Err = open(At(ErrName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(Null, 0);
         dup2(Null, 1);
         dup2(Err, 2);
@@ -124,7 +125,8 @@ protected:
     // Five rounds of twelve runs at once on out.inc, half of them writing
     // two_points.txt's include and half limits_1000.txt's: every run
     // succeeds, Read then holds one of the two whole, and Dir holds Left.
-    // With In_Place the runs start over a file with a second name.
+    // With In_Place the runs start over a file with a second name.  Each run
+    // has a standard error of its own, shown when it fails.
     void Check_Runs_At_Once(bool In_Place, const char *Read, const char *Left)
     {
         Spit(At("a.txt"), Fixture("two_points.txt"));
@@ -140,9 +142,11 @@ protected:
             SCOPED_TRACE(Round);
             std::vector<pid_t> Runs;
             for (int k = 0; k < 12; k++)
-                Runs.push_back(Start({k % 2 == 0 ? "a.txt" : "b.txt", "out.inc"}));
-            for (pid_t Pid : Runs)
-                EXPECT_EQ(Finish(Pid), 1);
+                Runs.push_back(Start({k % 2 == 0 ? "a.txt" : "b.txt", "out.inc"}, {},
+                                     ".stderr-" + std::to_string(k)));
+            for (int k = 0; k < 12; k++)
+                EXPECT_EQ(Finish(Runs[k]), 1)
+                    << "run " << k << ": " << Slurp(At(".stderr-" + std::to_string(k)));
             std::string Now = Slurp(At(Read));
             EXPECT_TRUE(Now == A || Now == B) << Now.substr(0, 300);
             EXPECT_EQ(Listing(), Left);
@@ -1790,6 +1794,100 @@ TEST_F(CliTest, LockedIncludeFile)
     r = Tragora("path.txt out.inc");
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(Slurp(At("link.inc")), Fixture("two_points.inc"));
+}
+
+// A file that does not look like the run's own while another program holds
+// its lock (another run caught in the middle of writing it in place) is
+// looked at again once the lock is let go, and refused only if it still
+// does not look like its own.
+TEST_F(CliTest, FileLookedAtAgainWhenItsLockIsLetGo)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    const char *Refused = "Opening Output: out.inc was not written by tragora; remove it or "
+                          "choose another name\n";
+    struct Case {
+        const char *Then; // what out.inc holds when the lock is let go
+        int Status;
+        const char *Err;
+    } Cases[] = {
+        {OlderInclude, 1, ""},
+        {"notes I wrote\n", 0, Refused},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Then);
+        Spit(At("out.inc"), "notes I wr");
+        int Held = open(At("out.inc").c_str(), O_RDONLY | O_CLOEXEC); // not the run's
+        ASSERT_GE(Held, 0);
+        ASSERT_EQ(flock(Held, LOCK_EX), 0);
+        pid_t Pid = Start({"path.txt", "out.inc"});
+        // The run has opened out.inc (its first look follows at once).
+        bool Opened = false;
+        std::string Fds = "/proc/" + std::to_string(Pid) + "/fd";
+        for (int Try = 0; Try < 1000 && !Opened; Try++) {
+            DIR *d = opendir(Fds.c_str());
+            while (d != nullptr && !Opened) {
+                dirent *e = readdir(d);
+                if (e == nullptr)
+                    break;
+                char Link[4096];
+                ssize_t n = readlink((Fds + "/" + e->d_name).c_str(), Link, sizeof Link - 1);
+                Opened = n > 0 && std::string(Link, n) == At("out.inc");
+            }
+            if (d != nullptr)
+                closedir(d);
+            if (!Opened)
+                usleep(10000);
+        }
+        EXPECT_TRUE(Opened);
+        usleep(300000);
+        Spit(At("out.inc"), c.Then); // the same file, as the other run leaves it
+        close(Held);
+        EXPECT_EQ(Finish(Pid), c.Status);
+        EXPECT_EQ(Slurp(At(".stderr")), c.Err);
+        EXPECT_EQ(Slurp(At("out.inc")), c.Status == 1 ? Fixture("two_points.inc") : c.Then);
+        EXPECT_EQ(Listing(), "out.inc path.txt");
+    }
+}
+
+// The same when the file is another one, renamed over the name while the
+// run reads its input: the run looks at it again once its lock is let go,
+// before it puts its new file in its place.
+TEST_F(CliTest, FileRenamedOverLookedAtAgainWhenItsLockIsLetGo)
+{
+    ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
+    std::string Points = Fixture("two_points.txt");
+    struct Case {
+        const char *Then; // what the file renamed over out.inc holds when its lock is let go
+        int Status;
+        const char *Err;
+    } Cases[] = {
+        {OlderInclude, 1, ""},
+        {"notes I wrote\n", 0,
+         "Replacing Output: out.inc was changed during the run and was not written by tragora; "
+         "it is left as it is\n"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Then);
+        Spit(At("out.inc"), OlderInclude);
+        pid_t Pid = Start({"in.fifo", "out.inc"});
+        int Writer = Feed("in.fifo");
+        ASSERT_GE(Writer, 0);
+        EXPECT_NE(Await_Name(".out.inc."), "") << Listing();
+        Spit(At("other.inc"), "notes I wr");
+        int Held = open(At("other.inc").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(Held, 0);
+        ASSERT_EQ(flock(Held, LOCK_EX), 0);
+        ASSERT_EQ(rename(At("other.inc").c_str(), At("out.inc").c_str()), 0);
+        EXPECT_EQ(write(Writer, Points.data(), Points.size()), static_cast<ssize_t>(Points.size()));
+        close(Writer);
+        usleep(300000); // the run has looked at it
+        Spit(At("out.inc"), c.Then);
+        close(Held);
+        EXPECT_EQ(Finish(Pid), c.Status);
+        EXPECT_EQ(Slurp(At(".stderr")), c.Err);
+        EXPECT_EQ(Slurp(At("out.inc")), c.Status == 1 ? Fixture("two_points.inc") : c.Then);
+        EXPECT_EQ(Listing(), "in.fifo out.inc");
+    }
 }
 
 // Runs at once on an include file written in place take turns: one whole

@@ -341,25 +341,47 @@ bool Fail_Open(int Err)
     return false;
 }
 
+// Reads the start of the existing file into Probe and tells whether it may
+// be written over (*Ours): the bytes read, -1 with errno set.  The first
+// look is taken without the lock, and may catch another run in the middle
+// of writing the file in place (a read that takes in two versions, or a
+// first line as it changes): a file that looks like someone else's is
+// looked at again once the lock is the run's, for OutLockWait seconds at
+// most.  The lock is then kept until the file's stamp is taken.
+long Look_At_Existing(bool *Ours)
+{
+    long n = Read_Start();
+    *Ours = n == 0 || (n > 0 && Output.OursTest(Probe, static_cast<size_t>(n)));
+    if (n < 0 || *Ours)
+        return n;
+    Lock_Held(); // not had in time: the second look is taken all the same
+    n = Read_Start();
+    *Ours = n == 0 || (n > 0 && Output.OursTest(Probe, static_cast<size_t>(n)));
+    return n;
+}
+
 // Decides how an existing regular file is written, after checking that it
 // may be written over at all, and notes what it is.
-bool Open_Existing(OwnFileTest Is_Ours, ForeignText Foreign)
+bool Open_Existing(ForeignText Foreign)
 {
     long n = -1;
     if (!Output.WasEmpty) {
-        n = Output.Readable ? Read_Start() : -1;
+        bool Ours = false;
+        n = Output.Readable ? Look_At_Existing(&Ours) : -1;
         if (n < 0)
             return Fail_Open(Output.Readable ? errno : EACCES);
         // Emptied since it was opened: another run is writing it in place.
         Output.WasEmpty = n == 0;
-        if (n > 0 && !Is_Ours(Probe, static_cast<size_t>(n))) {
+        if (!Ours) {
             Set_Failure("Opening Output: %s %s; remove it or choose another name",
                         Output.ShownName, Foreign(Probe, static_cast<size_t>(n)));
             Let_Go();
             return false;
         }
     }
-    if (!Stamp_Start(n))
+    bool Stamped = Stamp_Start(n);
+    Unlock_Existing(); // if the second look took it
+    if (!Stamped)
         return Fail_Open(errno);
     Output.Mode = OutReplace;
     if (!Output.Linked && Make_Temp())
@@ -500,7 +522,7 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FIL
     case TargetNew:
         Output.Mode = OutReplace;
         return Make_Temp() || Fail_Open(errno);
-    case TargetRegular: return Open_Existing(Is_Ours, Foreign);
+    case TargetRegular: return Open_Existing(Foreign);
     case TargetStream: Output.Mode = OutDirect; return true;
     case TargetOther: return Open_Direct(Name);
     case TargetFailed: break;

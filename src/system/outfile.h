@@ -10,10 +10,13 @@
 // copied into the file itself, under a lock so that runs on one file take
 // turns, with the first line written last (InPlaceMark below).  Just before
 // the file is replaced, or a failed run's result is left in it, it is
-// checked to be still what it was when the run began (or the program's own).  An existing file is written over only when it is
-// empty or the program's own (as a test given its first bytes decides); any
-// other is refused before anything is written.  Outputs that are not regular
-// files (pipes, devices, /dev/stdout) are written directly.
+// checked to be still what it was when the run began (or the program's
+// own).  An existing file is written over only when it is empty or the
+// program's own (as a test given its first bytes decides, and decides again
+// under the lock, which another run writing it in place holds, before it
+// refuses the file); any other is refused before anything is written.
+// Outputs that are not regular files (pipes, devices, /dev/stdout) are
+// written directly.
 //
 //   Open_Output -> Start_Writing -> (write to the stream) -> Commit_Output
 //                               any failure on the way -> Abandon_Output
