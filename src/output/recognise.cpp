@@ -11,7 +11,6 @@
 #include <emmintrin.h> // the quick road's test of a vector's bytes
 #endif
 
-#include "../system/outfile.h"
 #include "include_text.h"
 
 
@@ -1014,18 +1013,16 @@ void Match_Echo(ScanRecTyp &S)
 
 namespace {
 
-// Is_Include, with the quick road or by the steps alone.
-bool Recognise(const char *Start, size_t Len, bool Quick)
+// Is_Own_Include, with the quick road or by the steps alone.
+bool Recognise(const char *Start, size_t Len, bool Quick, size_t MarkedLen)
 {
-    if (Len == 0)
+    const size_t HeaderLen = sizeof HeaderLine - 2; // without its line end
+    // The line that stands for the header, until it is written, is as long
+    // as the header (shorter only when the file ends in it).
+    if (MarkedLen == 0 ? Len == 0 : MarkedLen != HeaderLen && (Len > 0 || MarkedLen > HeaderLen))
         return false;
     ScanRecTyp S = {Start, Len, 0, 0, false, false, Quick};
-    const size_t HeaderLen = sizeof HeaderLine - 2; // without its line end
-    if (Ahead(S, InPlaceMark)) { // written in place, the header still to come
-        Match(S, InPlaceMark);
-        for (size_t n = sizeof InPlaceMark - 1; n < HeaderLen; n++)
-            Match(S, " ");
-    } else
+    if (MarkedLen == 0)
         Match(S, HeaderLine, HeaderLen);
     Match_Eol(S);
     if (Going(S) && Ahead(S, FailedLine)) {
@@ -1040,6 +1037,11 @@ bool Recognise(const char *Start, size_t Len, bool Quick)
 
 } // namespace
 
-bool Is_Include(const char *Start, size_t Len) { return Recognise(Start, Len, true); }
+bool Is_Include(const char *Start, size_t Len) { return Recognise(Start, Len, true, 0); }
 
-bool Is_Include_By_Steps(const char *Start, size_t Len) { return Recognise(Start, Len, false); }
+bool Is_Include_By_Steps(const char *Start, size_t Len) { return Recognise(Start, Len, false, 0); }
+
+bool Is_Own_Include(const char *Start, size_t Len, size_t MarkedLen)
+{
+    return Recognise(Start, Len, true, MarkedLen);
+}

@@ -45,10 +45,16 @@ constexpr char FailedLine[] = "#error \"tragora: ";
 // it is read), is a file this tool could have written, whole or cut short:
 // read line by line against what the writer produces (the header, the echo,
 // the switch, the cases in order, the closing lines; or the header and the
-// failed run's #error line; the header may be the mark of a file still being
-// written in place), up to the first difference, with LF or CR LF line ends.
-// An empty file is not one.
+// failed run's #error line), up to the first difference, with LF or CR LF
+// line ends.  An empty file is not one.
 bool Is_Include(const char *Start, size_t Len);
+
+// Is_Include for a file that the output may replace (OwnFileTest of
+// src/system/outfile.h): MarkedLen, when not 0, says that the header is not
+// there yet (the file is being written in place) but stands for a line of
+// that length, which must be the header's; Start then begins at its line
+// end.
+bool Is_Own_Include(const char *Start, size_t Len, size_t MarkedLen);
 
 // Is_Include with every line read by its full steps, none by its quick road
 // (which must agree with them): for the tests that hold the two together.

@@ -97,6 +97,38 @@ const char *Shown_Name(char *Out, size_t Size, const char *Name)
     return Escape_Name(Out, Size, Name);
 }
 
+namespace {
+
+// The first line of a file while it is written in place, padded with blanks
+// to the length of the line it stands for, which is written last: a file
+// cut off meanwhile (a power cut, SIGKILL) stops a render with this message
+// instead of passing for a whole file.  The copy writes it in one write, so
+// a file that holds a part of it only is none of the program's.
+const char InPlaceMark[] = "#error \"tragora: being written, or cut off while written\"";
+const size_t InPlaceMarkLen = sizeof InPlaceMark - 1;
+
+// The length of the line at the start of Text (n bytes) that stands for the
+// first line of a file written in place: InPlaceMark and the blanks after
+// it, up to a line end (CR or LF) or the end of Text; 0 when Text does not
+// begin with such a line.
+size_t Marked_Length(const char *Text, size_t n)
+{
+    if (n < InPlaceMarkLen || memcmp(Text, InPlaceMark, InPlaceMarkLen) != 0)
+        return 0;
+    size_t Len = InPlaceMarkLen;
+    while (Len < n && Text[Len] == ' ')
+        Len++;
+    return Len == n || Text[Len] == '\r' || Text[Len] == '\n' ? Len : 0;
+}
+
+} // namespace
+
+bool Is_Own_File(OwnFileTest Is_Ours, const char *Start, size_t Len)
+{
+    size_t Marked = Marked_Length(Start, Len);
+    return Is_Ours(Start + Marked, Len - Marked, Marked);
+}
+
 // The new file's name: a dot, at most MaxTempBase bytes of the old name
 // (with the dot and the suffix well within a name of 255 bytes), and the
 // suffix, whose X's are TempFill characters of TempDigits.
@@ -252,7 +284,8 @@ bool Held_Still_Ours()
         return false;
     Output.ProbeHeld = false; // Probe now gets what the file holds now
     long n = Now.Size == 0 ? 0 : Read_Start();
-    return n == 0 ? Now.Size == 0 : n > 0 && Output.OursTest(Probe, static_cast<size_t>(n));
+    return n == 0 ? Now.Size == 0
+                  : n > 0 && Is_Own_File(Output.OursTest, Probe, static_cast<size_t>(n));
 }
 
 // True when the new file may replace what the output's name leads to now.
@@ -288,12 +321,11 @@ size_t Mark_First_Line(char *Text, size_t n)
         return 0;
     size_t Len = static_cast<size_t>(End - Text) + 1;
     size_t Eol = Len >= 2 && Text[Len - 2] == '\r' ? 2 : 1;
-    size_t MarkLen = sizeof InPlaceMark - 1;
-    if (Len < MarkLen + Eol)
+    if (Len < InPlaceMarkLen + Eol)
         return 0;
     memcpy(Head, Text, Len);
-    memcpy(Text, InPlaceMark, MarkLen);
-    memset(Text + MarkLen, ' ', Len - Eol - MarkLen);
+    memcpy(Text, InPlaceMark, InPlaceMarkLen);
+    memset(Text + InPlaceMarkLen, ' ', Len - Eol - InPlaceMarkLen);
     return Len;
 }
 
@@ -351,12 +383,12 @@ bool Fail_Open(int Err)
 long Look_At_Existing(bool *Ours)
 {
     long n = Read_Start();
-    *Ours = n == 0 || (n > 0 && Output.OursTest(Probe, static_cast<size_t>(n)));
+    *Ours = n == 0 || (n > 0 && Is_Own_File(Output.OursTest, Probe, static_cast<size_t>(n)));
     if (n < 0 || *Ours)
         return n;
     Lock_Held(); // not had in time: the second look is taken all the same
     n = Read_Start();
-    *Ours = n == 0 || (n > 0 && Output.OursTest(Probe, static_cast<size_t>(n)));
+    *Ours = n == 0 || (n > 0 && Is_Own_File(Output.OursTest, Probe, static_cast<size_t>(n)));
     return n;
 }
 

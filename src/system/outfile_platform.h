@@ -190,9 +190,9 @@ void Release_All_Signals();
 
 // Copies the complete new contents (the file named TempName when FromTemp,
 // else the scratch file) over the existing file in place, its first line
-// last behind InPlaceMark, under the lock and with the signals held; the
-// existing file must still be as found (Held_Still_Ours).  False with errno
-// set.
+// last, behind the mark of a file written in place, under the lock and with
+// the signals held; the existing file must still be as found
+// (Held_Still_Ours).  False with errno set.
 bool Put_In_Place(bool FromTemp);
 
 #endif

@@ -601,13 +601,13 @@ bool Still_Replaceable()
     if (fd < 0)
         return false;
     long n = Read_Start_Of(fd);
-    bool Ours = n >= 0 && Output.OursTest(Probe, static_cast<size_t>(n));
+    bool Ours = n >= 0 && Is_Own_File(Output.OursTest, Probe, static_cast<size_t>(n));
     // Looked at without its lock, it may be another run's in the middle of
     // a write in place: it is looked at again once that run lets go of it.
     for (int Try = 0; !Ours && n >= 0 && Try < OutLockWait * PausesPerSecond; Try++) {
         if (flock(fd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) {
             n = Read_Start_Of(fd);
-            Ours = n >= 0 && Output.OursTest(Probe, static_cast<size_t>(n));
+            Ours = n >= 0 && Is_Own_File(Output.OursTest, Probe, static_cast<size_t>(n));
             break;
         }
         Pause_Briefly();
