@@ -1008,7 +1008,9 @@ TEST_F(CliTest, ConcurrentRuns)
 }
 
 // A scene reading the include file while it is rewritten again and again
-// sees the whole of one version or the other, never a part.
+// sees the whole of one version or the other, never a part; written in
+// place (the file has a second name), it may see a part of one, but never
+// an empty file.
 TEST_F(CliTest, ReaderDuringRewrites)
 {
     Spit(At("a.txt"), Fixture("two_points.txt"));
@@ -1017,26 +1019,36 @@ TEST_F(CliTest, ReaderDuringRewrites)
     std::string A = Slurp(At("out.inc"));
     ASSERT_EQ(Tragora("b.txt out.inc").Status, 1);
     std::string B = Slurp(At("out.inc"));
-    std::string Loop = "cd '" + Dir + "' && for i in $(seq 40); do for f in a.txt b.txt; do " +
-                       Emulator() + "'" TRAGORA_BIN "' $f out.inc; [ $? = 1 ] || exit 1; done; done";
-    pid_t Writer = fork();
-    ASSERT_GE(Writer, 0);
-    if (Writer == 0) {
-        execl("/bin/sh", "sh", "-c", Loop.c_str(), static_cast<char *>(nullptr));
-        _exit(99);
+    for (bool InPlace : {false, true}) {
+        SCOPED_TRACE(InPlace ? "in place" : "replaced");
+        if (InPlace) {
+            ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
+        }
+        std::string Loop = "cd '" + Dir + "' && for i in $(seq 40); do for f in a.txt b.txt; do " +
+                           Emulator() + "'" TRAGORA_BIN "' $f out.inc; [ $? = 1 ] || exit 1; done; done";
+        pid_t Writer = fork();
+        ASSERT_GE(Writer, 0);
+        if (Writer == 0) {
+            execl("/bin/sh", "sh", "-c", Loop.c_str(), static_cast<char *>(nullptr));
+            _exit(99);
+        }
+        int Reads = 0, Partial = 0, Empty = 0, Raw = 0;
+        while (waitpid(Writer, &Raw, WNOHANG) == 0 && Reads < 100000) {
+            std::string Now = Slurp(At("out.inc"));
+            Reads++;
+            Partial += Now != A && Now != B;
+            Empty += Now.empty();
+        }
+        if (Reads == 100000)
+            waitpid(Writer, &Raw, 0);
+        EXPECT_TRUE(WIFEXITED(Raw) && WEXITSTATUS(Raw) == 0) << Raw; // every run complete
+        EXPECT_GT(Reads, 0);
+        EXPECT_EQ(Empty, 0) << "of " << Reads << " reads";
+        if (!InPlace) {
+            EXPECT_EQ(Partial, 0) << "of " << Reads << " reads";
+        }
+        EXPECT_EQ(Listing(), InPlace ? "a.txt b.txt link.inc out.inc" : "a.txt b.txt out.inc");
     }
-    int Reads = 0, Partial = 0, Raw = 0;
-    while (waitpid(Writer, &Raw, WNOHANG) == 0 && Reads < 100000) {
-        std::string Now = Slurp(At("out.inc"));
-        Reads++;
-        Partial += Now != A && Now != B;
-    }
-    if (Reads == 100000)
-        waitpid(Writer, &Raw, 0);
-    EXPECT_TRUE(WIFEXITED(Raw) && WEXITSTATUS(Raw) == 0) << Raw; // every run complete
-    EXPECT_GT(Reads, 0);
-    EXPECT_EQ(Partial, 0) << "of " << Reads << " reads";
-    EXPECT_EQ(Listing(), "a.txt b.txt out.inc");
 }
 
 // The include file keeps its permission bits, owner, links and hard links;
@@ -1767,6 +1779,103 @@ TEST_F(CliTest, InPlaceWriteFaults)
         } else {
             EXPECT_EQ(After, c.After);
         }
+        EXPECT_EQ(Listing(), "link.inc out.inc path.txt");
+    }
+}
+
+// True when Text begins with the line that stands for an include file's
+// header while it is written in place (the mark, its blanks, and a line end
+// or as much of one as the file holds), followed by the start of Old or of
+// New, each without its first line.
+bool Marked_Then(const std::string &Text, const std::string &Old, const std::string &New)
+{
+    const std::string Mark = "#error \"tragora: being written, or cut off while written\"";
+    if (Text.compare(0, Mark.size(), Mark) != 0)
+        return false;
+    size_t At = Text.find_first_not_of(' ', Mark.size());
+    if (At == std::string::npos)
+        return true;
+    At += Text.compare(At, 1, "\r") == 0;
+    At += Text.compare(At, 1, "\n") == 0;
+    std::string Rest = Text.substr(At);
+    for (const std::string &File : {Old, New}) {
+        size_t Eol = File.find('\n');
+        if (Eol != std::string::npos && File.compare(Eol + 1, Rest.size(), Rest) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A kill at each change of an include file that is written in place (the
+// mark over the old first line, the cut to that line, the mark made as long
+// as the new first line, each block of the rest, the first line) leaves the
+// old file whole or a file that begins with the mark, followed by the rest
+// of the old file or the start of the new one: never an empty file.  The
+// next run takes it for its own.
+TEST_F(CliTest, KillAtEachChangeOfACopyInPlace)
+{
+    if (getenv("TRAGORA_EMULATOR") != nullptr)
+        GTEST_SKIP() << "a static cross build does not preload";
+    Spit(At("path.txt"), Fixture("limits_1000.txt")); // written in two blocks and more
+    ASSERT_EQ(Tragora("path.txt whole.inc").Status, 1);
+    std::string Whole = Slurp(At("whole.inc"));
+    ASSERT_EQ(Tragora("--motion path.txt whole.inc").Status, 1);
+    std::string Longer = Slurp(At("whole.inc"));
+    unlink(At("whole.inc").c_str());
+    std::string Crlf;
+    for (char c : std::string(OlderInclude))
+        Crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    struct Case {
+        const char *Why;
+        std::string Before;
+    } Cases[] = {
+        {"an include", OlderInclude},
+        {"an include with CR LF line ends, its first line one byte longer", Crlf},
+        {"a failed run's include", Failed_Include("Reading Input: no control points")},
+        {"a longer include, which the cut must shorten", Longer},
+        {"an empty file", ""},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Why);
+        int Kills = 0;
+        for (int Change = 1;; Change++) {
+            SCOPED_TRACE(Change);
+            ASSERT_LT(Change, 50);
+            Spit(At("out.inc"), c.Before);
+            unlink(At("link.inc").c_str());
+            ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
+            const char *Asan = getenv("ASAN_OPTIONS");
+            std::string Kept = Asan != nullptr ? Asan : "";
+            setenv("TRAGORA_FAULT", "kill_at", 1);
+            setenv("TRAGORA_FAULT_AT", std::to_string(Change).c_str(), 1);
+            setenv("LD_PRELOAD", FAULT_FCLOSE, 1);
+            setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
+            pid_t Pid = Start({"path.txt", "out.inc"});
+            unsetenv("LD_PRELOAD");
+            unsetenv("TRAGORA_FAULT");
+            unsetenv("TRAGORA_FAULT_AT");
+            if (Asan != nullptr)
+                setenv("ASAN_OPTIONS", Kept.c_str(), 1);
+            else
+                unsetenv("ASAN_OPTIONS");
+            int Status = Finish(Pid);
+            std::string After = Slurp(At("link.inc"));
+            if (Status == 1) { // no change left to kill it at
+                EXPECT_EQ(After, Whole);
+                break;
+            }
+            Kills++;
+            EXPECT_EQ(Status, 1009);
+            EXPECT_TRUE(After == c.Before || Marked_Then(After, c.Before, Whole))
+                << testing::PrintToString(After.substr(0, 300));
+            EXPECT_TRUE(!After.empty() || Change == 1);
+            Outcome Next = Tragora("path.txt out.inc");
+            EXPECT_EQ(Next.Status, 1) << Next.Err;
+            EXPECT_EQ(Slurp(At("link.inc")), Whole);
+        }
+        // The mark, the cut, two blocks of the rest and the first line at
+        // least; the longer old first line adds the mark made shorter.
+        EXPECT_GE(Kills, c.Before.size() > 0 && c.Before[c.Before.find('\n') - 1] == '\r' ? 6 : 5);
         EXPECT_EQ(Listing(), "link.inc out.inc path.txt");
     }
 }

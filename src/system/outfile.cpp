@@ -311,22 +311,57 @@ bool Lock_Held()
     }
 }
 
-// Saves the first line of Text (n bytes) into Head and puts InPlaceMark in
-// its place, padded with blanks to its length; gives that length, or 0 when
-// the line is too short for the mark or too long to save.
-size_t Mark_First_Line(char *Text, size_t n)
+// Puts InPlaceMark over the first line of Text (n bytes, the start of a
+// file), padded with blanks to the line's length and keeping its line end;
+// gives that length, or 0 (Text as it was) when the first MaxHeadLine bytes
+// hold no line end or the line is too short for the mark.
+size_t Mark_Line(char *Text, size_t n)
 {
-    const char *End = static_cast<const char *>(memchr(Text, '\n', n < sizeof Head ? n : sizeof Head));
+    const char *End = static_cast<const char *>(memchr(Text, '\n', n < MaxHeadLine ? n : MaxHeadLine));
     if (End == nullptr)
         return 0;
     size_t Len = static_cast<size_t>(End - Text) + 1;
     size_t Eol = Len >= 2 && Text[Len - 2] == '\r' ? 2 : 1;
     if (Len < InPlaceMarkLen + Eol)
         return 0;
-    memcpy(Head, Text, Len);
     memcpy(Text, InPlaceMark, InPlaceMarkLen);
     memset(Text + InPlaceMarkLen, ' ', Len - Eol - InPlaceMarkLen);
     return Len;
+}
+
+// Saves the first line of Text (n bytes) into Head and puts the mark in its
+// place (Mark_Line); gives its length, 0 when it has no mark.
+size_t Mark_First_Line(char *Text, size_t n)
+{
+    memcpy(Head, Text, n < sizeof Head ? n : sizeof Head);
+    return Mark_Line(Text, n);
+}
+
+// Makes the existing file the mark's line alone, as long as the new file's
+// first line (Mark, Len bytes), so that it is at every moment the old file
+// whole or a file that begins with the mark: the mark goes over the old
+// first line (the rest of the old file kept), then the file is cut to that
+// line, then the mark is made as long as the new line.  Each step is on the
+// disk before the next: a power cut leaves no later step without the ones
+// before.  An old file with no first line that takes the mark (an empty
+// one, or one that may only be written) gets the new line's mark at once,
+// and is cut to it.
+bool Mark_Existing(const char *Mark, size_t Len)
+{
+    static char Old[MaxHeadLine];
+    long n = Output.Readable ? Read_Existing_At(Old, sizeof Old, 0) : 0; // else an empty one
+    size_t OldLen = n > 0 ? Mark_Line(Old, static_cast<size_t>(n)) : 0;
+    if (n < 0 || (OldLen > 0 && !(Write_Existing_At(Old, OldLen, 0) && Sync_Existing())))
+        return false;
+    if (OldLen == 0 && !Write_Existing_At(Mark, Len, 0))
+        return false;
+    // Cut first where the new line is the shorter: the mark cut off in its
+    // blanks or its line end, rather than a line of blanks after it.
+    if (!Cut_Existing(OldLen > 0 && OldLen < Len ? OldLen : Len))
+        return false;
+    if (OldLen > 0 && OldLen != Len && !Write_Existing_At(Mark, Len, 0))
+        return false;
+    return Sync_Existing();
 }
 
 // Sets the failure of a lock that another program holds too long.
@@ -402,7 +437,8 @@ bool Open_Existing(ForeignText Foreign)
         n = Output.Readable ? Look_At_Existing(&Ours) : -1;
         if (n < 0)
             return Fail_Open(Output.Readable ? errno : EACCES);
-        // Emptied since it was opened: another run is writing it in place.
+        // Emptied since it was opened, by another program: a run writing it
+        // in place never empties it.
         Output.WasEmpty = n == 0;
         if (!Ours) {
             Set_Failure("Opening Output: %s %s; remove it or choose another name",
@@ -514,16 +550,18 @@ bool Put_In_Place(bool FromTemp)
         return false;
     Hold_All_Signals();
     Output.Touched = true;
-    bool Ok = Empty_Existing();
-    size_t HeadLen = 0;
-    for (uint64_t At = 0; Ok;) {
-        long n = Read_Source_At(Chunk, sizeof Chunk, At);
+    long n = Read_Source_At(Chunk, sizeof Chunk, 0);
+    size_t HeadLen = n > 0 ? Mark_First_Line(Chunk, static_cast<size_t>(n)) : 0;
+    bool Ok = n >= 0 && (HeadLen == 0 || Mark_Existing(Chunk, HeadLen));
+    // The rest after the mark's line.  A file without a mark (its first line
+    // too short for it) is written whole over the old one, and cut to its
+    // length after.
+    for (uint64_t At = HeadLen; Ok;) {
+        n = Read_Source_At(Chunk, sizeof Chunk, At);
         if (n <= 0) {
-            Ok = n == 0;
+            Ok = n == 0 && (HeadLen > 0 || Cut_Existing(At));
             break;
         }
-        if (At == 0)
-            HeadLen = Mark_First_Line(Chunk, static_cast<size_t>(n));
         Ok = Write_Existing_At(Chunk, static_cast<size_t>(n), At);
         At += static_cast<uint64_t>(n);
     }

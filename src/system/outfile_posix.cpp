@@ -571,6 +571,8 @@ bool Make_Temp()
 // Empties the existing file through the descriptor opened at the start.
 bool Empty_Existing() { return ftruncate(Sys.Existing, 0) == 0; }
 
+bool Cut_Existing(uint64_t Size) { return ftruncate(Sys.Existing, static_cast<off_t>(Size)) == 0; }
+
 // Closes the existing file's descriptor.
 bool Close_Existing()
 {
