@@ -1811,32 +1811,61 @@ bool Marked_Then(const std::string &Text, const std::string &Old, const std::str
 // as the new first line, each block of the rest, the first line) leaves the
 // old file whole or a file that begins with the mark, followed by the rest
 // of the old file or the start of the new one: never an empty file.  The
-// next run takes it for its own.
+// next run takes it for its own.  So too for a preview scene, whose first
+// line, which names the input, grows or shrinks.
 TEST_F(CliTest, KillAtEachChangeOfACopyInPlace)
 {
     if (getenv("TRAGORA_EMULATOR") != nullptr)
         GTEST_SKIP() << "a static cross build does not preload";
     Spit(At("path.txt"), Fixture("limits_1000.txt")); // written in two blocks and more
-    ASSERT_EQ(Tragora("path.txt whole.inc").Status, 1);
-    std::string Whole = Slurp(At("whole.inc"));
-    ASSERT_EQ(Tragora("--motion path.txt whole.inc").Status, 1);
-    std::string Longer = Slurp(At("whole.inc"));
-    unlink(At("whole.inc").c_str());
+    Spit(At("a.txt"), Fixture("two_points.txt"));
+    Spit(At("a_longer_name.txt"), Fixture("two_points.txt"));
+    // What Program writes for Args into out.inc, as a new file.
+    auto Written = [this](const char *Program, const std::string &Args) {
+        EXPECT_EQ(Run_Program(Program, Args + " out.inc", "", "", "</dev/null >/dev/null").Status, 1);
+        std::string Text = Slurp(At("out.inc"));
+        unlink(At("out.inc").c_str());
+        return Text;
+    };
     std::string Crlf;
     for (char c : std::string(OlderInclude))
         Crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    const char *Preview = PREVIEW_BIN;
+    std::string Scene = Written(Preview, "a.txt");
+    std::string MarkOnly = "#error \"tragora: being written, or cut off while written\"";
+    MarkOnly += std::string(Scene.find('\n') - MarkOnly.size(), ' ') + "\n";
     struct Case {
         const char *Why;
+        const char *Program;
+        const char *Input;
         std::string Before;
+        int Changes; // at least, in a complete copy
     } Cases[] = {
-        {"an include", OlderInclude},
-        {"an include with CR LF line ends, its first line one byte longer", Crlf},
-        {"a failed run's include", Failed_Include("Reading Input: no control points")},
-        {"a longer include, which the cut must shorten", Longer},
-        {"an empty file", ""},
+        // The mark, the cut, two blocks of the rest and the first line.
+        {"an include", TRAGORA_BIN, "path.txt", OlderInclude, 5},
+        // ... and the mark made shorter.
+        {"an include with CR LF line ends, its first line one byte longer", TRAGORA_BIN,
+         "path.txt", Crlf, 6},
+        {"a failed run's include", TRAGORA_BIN, "path.txt",
+         Failed_Include("Reading Input: no control points"), 5},
+        {"a longer include, which the cut must shorten", TRAGORA_BIN, "path.txt",
+         Written(TRAGORA_BIN, "--motion path.txt"), 5},
+        {"an empty file", TRAGORA_BIN, "path.txt", "", 5},
+        // The mark, the cut, the mark made longer or shorter, one block of
+        // the rest, the first line.
+        {"a scene, its first line growing", Preview, "a_longer_name.txt", Scene, 5},
+        {"a scene, its first line shrinking", Preview, "a.txt",
+         Written(Preview, "a_longer_name.txt"), 5},
+        // A scene cut off after its mark (no more to cut: the file must not
+        // grow at the cut).
+        {"a scene of its mark alone, its first line growing", Preview, "a_longer_name.txt",
+         MarkOnly, 5},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Why);
+        unlink(At("out.inc").c_str());
+        unlink(At("link.inc").c_str());
+        std::string Whole = Written(c.Program, c.Input);
         int Kills = 0;
         for (int Change = 1;; Change++) {
             SCOPED_TRACE(Change);
@@ -1844,39 +1873,29 @@ TEST_F(CliTest, KillAtEachChangeOfACopyInPlace)
             Spit(At("out.inc"), c.Before);
             unlink(At("link.inc").c_str());
             ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
-            const char *Asan = getenv("ASAN_OPTIONS");
-            std::string Kept = Asan != nullptr ? Asan : "";
-            setenv("TRAGORA_FAULT", "kill_at", 1);
-            setenv("TRAGORA_FAULT_AT", std::to_string(Change).c_str(), 1);
-            setenv("LD_PRELOAD", FAULT_FCLOSE, 1);
-            setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
-            pid_t Pid = Start({"path.txt", "out.inc"});
-            unsetenv("LD_PRELOAD");
-            unsetenv("TRAGORA_FAULT");
-            unsetenv("TRAGORA_FAULT_AT");
-            if (Asan != nullptr)
-                setenv("ASAN_OPTIONS", Kept.c_str(), 1);
-            else
-                unsetenv("ASAN_OPTIONS");
-            int Status = Finish(Pid);
+            std::string Faulty = "TRAGORA_FAULT=kill_at TRAGORA_FAULT_AT=" + std::to_string(Change) +
+                                 " LD_PRELOAD='" FAULT_FCLOSE "'" +
+                                 " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0";
+            int Status = Run_Program(c.Program, std::string(c.Input) + " out.inc", "",
+                                     "exec env " + Faulty + " ", "</dev/null >/dev/null 2>.stderr")
+                             .Status;
             std::string After = Slurp(At("link.inc"));
             if (Status == 1) { // no change left to kill it at
-                EXPECT_EQ(After, Whole);
+                EXPECT_TRUE(After == Whole);
                 break;
             }
             Kills++;
-            EXPECT_EQ(Status, 1009);
+            EXPECT_EQ(Status, -1) << Slurp(At(".stderr")); // killed
             EXPECT_TRUE(After == c.Before || Marked_Then(After, c.Before, Whole))
                 << testing::PrintToString(After.substr(0, 300));
             EXPECT_TRUE(!After.empty() || Change == 1);
-            Outcome Next = Tragora("path.txt out.inc");
+            Outcome Next = Run_Program(c.Program, std::string(c.Input) + " out.inc", "", "",
+                                       "</dev/null >/dev/null 2>.stderr");
             EXPECT_EQ(Next.Status, 1) << Next.Err;
-            EXPECT_EQ(Slurp(At("link.inc")), Whole);
+            EXPECT_TRUE(Slurp(At("link.inc")) == Whole);
         }
-        // The mark, the cut, two blocks of the rest and the first line at
-        // least; the longer old first line adds the mark made shorter.
-        EXPECT_GE(Kills, c.Before.size() > 0 && c.Before[c.Before.find('\n') - 1] == '\r' ? 6 : 5);
-        EXPECT_EQ(Listing(), "link.inc out.inc path.txt");
+        EXPECT_GE(Kills, c.Changes);
+        EXPECT_EQ(Listing(), "a.txt a_longer_name.txt link.inc out.inc path.txt");
     }
 }
 

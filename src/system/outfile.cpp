@@ -355,8 +355,9 @@ bool Mark_Existing(const char *Mark, size_t Len)
         return false;
     if (OldLen == 0 && !Write_Existing_At(Mark, Len, 0))
         return false;
-    // Cut first where the new line is the shorter: the mark cut off in its
-    // blanks or its line end, rather than a line of blanks after it.
+    // Cut to the shorter line: a shorter new one is cut first (the mark then
+    // ends in its blanks or its line end, rather than a line of blanks
+    // following it), and a file that ends at the old line must not grow.
     if (!Cut_Existing(OldLen > 0 && OldLen < Len ? OldLen : Len))
         return false;
     if (OldLen > 0 && OldLen != Len && !Write_Existing_At(Mark, Len, 0))
