@@ -319,9 +319,11 @@ TEST_F(ReaderTest, LongestNumberIsRead)
 // Inputs that must be refused, with the exact message.
 TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
 {
-    std::string HundredAndOne;
+    std::string OneTooMany;
     for (int k = 0; k <= MaxCtrl; k++)
-        HundredAndOne += "0 0 0 1 0 0 3\n";
+        OneTooMany += "0 0 0 1 0 0 3\n";
+    const std::string TooMany = "Reading Input: line " + std::to_string(MaxCtrl + 1) +
+                                ": more than " + std::to_string(MaxCtrl) + " control points";
     struct Case {
         std::string Text;
         const char *Message;
@@ -485,7 +487,7 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
          "Reading Input: line 2: control point 2 has only 5 of 7 numbers"},
         {"0 0 0 1 0 0 3\n5 0 0\x1a 1 0 0 3\n",
          "Reading Input: line 2: control point 2 has only 3 of 7 numbers"},
-        {HundredAndOne, "Reading Input: line 101: more than 100 control points"},
+        {OneTooMany, TooMany.c_str()},
         {"0 0 0 1 0 0 40000\n",
          "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
          "\"40000\""},

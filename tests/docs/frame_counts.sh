@@ -48,9 +48,11 @@ rm -f f.inc middle.txt last.txt
 got=$(frames path.txt 2>&1)
 [ "$got" = 110 ] || { echo "frames path.txt: '$got', not 110"; failed=1; }
 [ -z "$(ls -A)" ] || [ "$(ls -A)" = path.txt ] || { echo "frames left files: $(ls -A)"; failed=1; }
-printf '0 0 0  1 0 0  600\n1 0 0  1 0 0  801\n2 0 0  1 0 0  0\n' > path.txt
+# Powers of two step exactly: 16384 frames and a last segment of 16385, two
+# frames more than fit.
+printf '0 0 0  1 0 0  16384\n1 0 0  1 0 0  16385\n2 0 0  1 0 0  0\n' > path.txt
 got=$(frames path.txt 2>&1)
-case $got in *"the control points ask for 1401 positions"*) ;; *) false ;; esac ||
+case $got in *"the control points ask for 32769 positions; at most 32767 fit"*) ;; *) false ;; esac ||
   { echo "frames of a long path: '$got'"; failed=1; }
 [ $failed = 0 ] && echo "README's extra frames are the tool's, for every count up to 1000"
 exit $failed
