@@ -2,7 +2,7 @@
 # README's list of the frame counts that give a segment one frame more, run
 # through tragora: every count from 1 to 998 on a middle segment and from 2
 # to 1000 on the last segment, each compared with the list (the last segment:
-# the listed counts plus one, but 253).  Also the shell function that gives a
+# the listed counts plus one, but 253), and the long counts of README's table.  Also the shell function that gives a
 # path's frame count, on a path that fits and on one that does not.
 #
 # usage: frame_counts.sh path/to/tragora README.md
@@ -39,6 +39,24 @@ for ((f = 2; f <= 1000; f++)); do
   got=$(count last.txt)
   [ "$got" = "$want" ] || { echo "a last segment of $f frames: $got frames, README says $want"; failed=1; }
 done
+
+# The long counts README's table names: a middle segment of F frames (then
+# a last one of 2), or a last segment of F, and the frames it gives.
+for row in "middle 8186 8185" "middle 8416 8418" "middle 16384 16384" "middle 24000 24002" \
+    "middle 30000 30010" "middle 8192 8192" "last 8193 8193" "last 16385 16385"; do
+  set -- $row
+  if [ "$1" = middle ]; then
+    printf '0 0 0  1 0 0  %d\n1 0 0  1 0 0  2\n2 0 0  1 0 0  0\n' "$2" > long.txt
+    got=$(($(count long.txt) - 2))
+  else
+    printf '0 0 0  1 0 0  %d\n1 0 0  1 0 0  0\n' "$2" > long.txt
+    got=$(count long.txt)
+  fi
+  [ "$got" = "$3" ] || { echo "a $1 segment of $2 frames: $got frames, README says $3"; failed=1; }
+  grep -q "$(echo "$2" | sed 's/\(.*\)\(...\)$/\1,\2/')" "$readme" ||
+    { echo "README does not name the count $2"; failed=1; }
+done
+rm -f long.txt
 
 # The function, as README.md gives it, with the built binary for "tragora".
 eval "$(grep -m1 -E '^ *frames\(\) \{' "$readme")"
