@@ -123,13 +123,13 @@ awk 'BEGIN { for (k = 0; k <= 328; k++)
 nlong=$(count /dev/null build-bench/bench/tragora_unprobed "$work/longest.txt" "$work/longest.inc")
 overlong=$(count /dev/null build-bench/bench/tragora_unprobed "$work/longest.txt" "$work/longest.inc")
 framelong=$(grep -c '#case' "$work/longest.inc")
-catlong=$(count /dev/null cat "$work/longest.inc")
+# (No cat beside it: cat's instructions hardly grow with the file, its
+# copying is the kernel's.)
 for row in "x86-64, new include:$nlong:$x87" "x86-64, writing over it:$overlong:$over"; do
   IFS=: read -r name n base <<<"$row"
-  awk -v name="tragora, longest path ($framelong frames), $name" -v a="$n" -v c="$catlong" \
-    -v f="$framelong" -v b="$base" \
-    'BEGIN { printf "%-52s %10d  %5.2f x its cat, %6.1f a frame, %4.2f x the 1000-frame run%s\n",
-      name, a, a / c, a / f, (a / f) / (b / 1000), "'"'"'s per frame" }'
+  awk -v name="tragora, $framelong frames, $name" -v a="$n" -v f="$framelong" -v b="$base" \
+    'BEGIN { printf "%-52s %10d  %6.1f a frame, %4.2f x the 1000-frame run%s\n",
+      name, a, a / f, (a / f) / (b / 1000), "'"'"'s" }'
 done
 
 # The options, in both x86-64 arithmetics: beside cat of the include file
