@@ -253,6 +253,7 @@ std::string Too_Long(long n)
 
 TEST_F(HermiteTest, PositionTableLimit)
 {
+    std::vector<int16_t> Largest(MaxCtrl, 32767); // every point, the largest count
     std::vector<int16_t> AllOnes(MaxCtrl, 1); // every point, one frame each but the last two
     AllOnes[MaxCtrl - 2] = 2;
     AllOnes[MaxCtrl - 1] = 0;
@@ -274,6 +275,13 @@ TEST_F(HermiteTest, PositionTableLimit)
         {"many segments of the largest count",
          {1, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 2, 0},
          327683},
+        // A middle segment of 32767 frames gives 32768, the last one 32769.
+        {"every control point with the largest count", Largest, 32765L * 32768 + 32769},
+        // Past the table a divisor's count is taken from its segment before;
+        // a last segment of the same divisor takes a step more than a middle
+        // one (107 frames in the middle give 108, 108 at the end 109).
+        {"a divisor past the table in the middle and at the end",
+         {32767, 107, 107, 108, 0}, 32768 + 108 + 108 + 109},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Why);

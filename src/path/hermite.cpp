@@ -134,6 +134,11 @@ template <class Ext> struct WeightMemo {
         int Divisor;
         int Start; // its frame 0 in Weights
         int Count; // frames 0 .. Count-1 held
+        // The positions a middle [0] and a last [1] segment of this divisor
+        // yield, 0 until one has been stepped through: a segment past the
+        // table takes them from here instead of stepping again, so that a
+        // refused path of many long segments is counted quickly.
+        long Steps[2];
     };
     DivisorRec Divisors[MaxCtrl];
     int DivisorCnt;
@@ -153,7 +158,7 @@ typename WeightMemo<Ext>::DivisorRec *Memo_Divisor(WeightMemo<Ext> &Memo, int di
         if (Memo.Divisors[i].Divisor == divisor)
             return &Memo.Divisors[i];
     typename WeightMemo<Ext>::DivisorRec &d = Memo.Divisors[Memo.DivisorCnt++];
-    d = {divisor, Memo.Used, 0};
+    d = {divisor, Memo.Used, 0, {0, 0}};
     return &d;
 }
 
@@ -279,7 +284,12 @@ template <class Ext, bool Arc> void Hermite_Path()
             Motion_Overflow(Current, Next);
             return;
         }
-        do {
+        // Past the table only the count matters, and it is the divisor's.
+        if (Asked >= MaxPoints && Known->Steps[Last] > 0) {
+            Asked += Known->Steps[Last];
+            Done = true;
+        }
+        while (!Done) {
             if (Asked < MaxPoints) {
                 float Placed = Arc ? Motion->Frame_T(t) : t; // where the frame lies
                 const motion::WeightsRec *Vel = nullptr; // the velocity's weights, if kept
@@ -310,7 +320,9 @@ template <class Ext, bool Arc> void Hermite_Path()
                 Done = !(Ext(t) < Ext(Delta) + Ext(EndOfSegment));
             else
                 Done = !(Ext(t) < Ext(EndOfSegment));
-        } while (!Done);
+            if (Done)
+                Known->Steps[Last] = k;
+        }
         if (Arc)
             Motion->End_Segment();
         if (Next < CtrlCnt - 1) {
