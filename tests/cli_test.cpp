@@ -197,17 +197,20 @@ TEST_F(CliTest, LargestInput)
     EXPECT_EQ(Inc.find("    #case (1000)\n"), std::string::npos);
 }
 
-// The longest path: every control point the table holds, each a frame but
-// the last two, with numbers near a float's largest magnitude, so that with
-// every option the include file is as long as one gets (about 26 MB).  It is
-// written within the memory bound, a rerun over it is accepted, and a hand
-// edit at its very end is still seen: the whole file is read before it is
-// written over, not only its start.
+// The longest path: as many frames as the table holds, in segments of 32
+// frames, with numbers near a float's largest magnitude, so that with the
+// options the include file is as long as one gets for its control points
+// (about 17 MB; the full table of control points, which the reader's and
+// the generator's tests take, would add 9 MB of echo lines and minutes
+// under an emulator).  It is written within the memory bound, a rerun over
+// it is accepted, and a hand edit at its very end is still seen: the whole
+// file is read before it is written over, not only its start.
 TEST_F(CliTest, LongestPath)
 {
     std::string Points;
-    for (int k = 0; k < MaxCtrl; k++) {
-        int Frames = k < MaxCtrl - 2 ? 1 : k == MaxCtrl - 2 ? 2 : 0;
+    const int Segments = (MaxPoints + 31) / 32; // the last one a frame short
+    for (int k = 0; k <= Segments; k++) {
+        int Frames = k < Segments - 1 ? 32 : k == Segments - 1 ? MaxPoints - 32 * k : 0;
         Points += k % 2 != 0 ? "-3.29999e37 -3.30001e37 -3.29999e37 3.1e32 -3.1e32 3.1e32 "
                              : "-3.30001e37 -3.29999e37 -3.30001e37 -3.1e32 -3.1e32 -3.1e32 ";
         Points += std::to_string(Frames) + "\n";
@@ -224,8 +227,8 @@ TEST_F(CliTest, LongestPath)
     size_t Whole;
     {
         std::string Inc = Slurp(At("path.inc"));
-        EXPECT_GT(Inc.size(), 25000000u);
-        EXPECT_NE(Inc.find("// Echoing " + std::to_string(MaxCtrl) + " Control Points\n"),
+        EXPECT_GT(Inc.size(), 16000000u); // sixteen times the start read before
+        EXPECT_NE(Inc.find("// Echoing " + std::to_string(Segments + 1) + " Control Points\n"),
                   std::string::npos);
         EXPECT_NE(Inc.find("    #case (" + std::to_string(MaxPoints - 1) + ")\n"),
                   std::string::npos);
