@@ -254,10 +254,11 @@ TEST_F(ReaderTest, NumbersAreConvertedWithCorrectRounding)
 TEST_F(ReaderTest, ShortDecimalsReadAsStrtofReadsThem)
 {
     std::mt19937 Rng(11);
+    const int Points = 100; // to a file
     for (int File = 0; File < 300; File++) {
         std::string Text;
         std::vector<std::string> Words;
-        for (int k = 0; k < MaxCtrl; k++) {
+        for (int k = 0; k < Points; k++) {
             for (int f = 0; f < 6; f++) {
                 std::string w = Rng() % 3 == 0 ? "-" : "";
                 int Len = 1 + static_cast<int>(Rng() % 9);
@@ -277,8 +278,8 @@ TEST_F(ReaderTest, ShortDecimalsReadAsStrtofReadsThem)
         Reset_Tables();
         ASSERT_NO_FATAL_FAILURE(ReadOk(Text));
         TearDown();
-        ASSERT_EQ(CtrlCnt, MaxCtrl);
-        for (int k = 0; k < MaxCtrl; k++) {
+        ASSERT_EQ(CtrlCnt, Points);
+        for (int k = 0; k < Points; k++) {
             const float Got[] = {CPoints[k].Vpt.x,  CPoints[k].Vpt.y,  CPoints[k].Vpt.z,
                                  CPoints[k].DVpt.x, CPoints[k].DVpt.y, CPoints[k].DVpt.z};
             for (int f = 0; f < 6; f++) {
