@@ -113,6 +113,25 @@ line "cat of the 100-point job's $(wc -c < "$work/points100.inc") bytes" "$cat10
 awk -v n="tragora, 100 control points, x86-64, callgrind" -v a="$n100" -v b="$cat100" \
   'BEGIN { printf "%-52s %10d  %5.2f x its cat\n", n, a, a / b }'
 
+# The longest path, the most frames an include file holds: 327 control
+# points of 100 frames and a last segment of 67, 32,767 positions (the
+# coordinates kept below 1000, as in the 1000-frame run).  Its instructions
+# per frame beside the 1000-frame run's, new and writing over its include.
+awk 'BEGIN { for (k = 0; k <= 328; k++)
+  printf "%d.25 %d.5 -%d.125   1.5 -2.25 0.75   %d\n", k * 3 % 300, k % 4, k * 7 % 700,
+    k < 327 ? 100 : k == 327 ? 67 : 0 }' > "$work/longest.txt"
+nlong=$(count /dev/null build-bench/bench/tragora_unprobed "$work/longest.txt" "$work/longest.inc")
+overlong=$(count /dev/null build-bench/bench/tragora_unprobed "$work/longest.txt" "$work/longest.inc")
+framelong=$(grep -c '#case' "$work/longest.inc")
+# (No cat beside it: cat's instructions hardly grow with the file, its
+# copying is the kernel's.)
+for row in "x86-64, new include:$nlong:$x87" "x86-64, writing over it:$overlong:$over"; do
+  IFS=: read -r name n base <<<"$row"
+  awk -v name="tragora, $framelong frames, $name" -v a="$n" -v f="$framelong" -v b="$base" \
+    'BEGIN { printf "%-52s %10d  %6.1f a frame, %4.2f x the 1000-frame run%s\n",
+      name, a, a / f, (a / f) / (b / 1000), "'"'"'s" }'
+done
+
 # The options, in both x86-64 arithmetics: beside cat of the include file
 # each writes (--motion's is about three times longer) and beside the plain
 # run of the same arithmetic.

@@ -24,7 +24,8 @@ const char Usage[] = "usage: tragora [--motion] [--even-speed] [--orient] [--zer
                      "wherever the lines break; usually one point a line),\n"
                      "joins them with cubic Hermite segments and writes a POV-Ray include\n"
                      "file with one #case per frame, declaring HERMITE_VEC for the frame in\n"
-                     "HERMITE_FRAME.  Missing names are asked for on the console.\n"
+                     "HERMITE_FRAME.  Missing names are asked for on the console.  A path\n"
+                     "holds at most 32767 control points and 32767 frames.\n"
                      "\n"
                      "  --motion      every #case also declares HERMITE_VEL (the velocity, per\n"
                      "                frame), HERMITE_DIR (the direction of travel, length 1)\n"
@@ -56,7 +57,7 @@ const char *Foreign_File(const char *Start, size_t Len)
                : "was not written by tragora";
 }
 
-const ProgramRecTyp Tragora = {Usage, "tragora " TRAGORA_VERSION "\n", Is_Include, Foreign_File,
+const ProgramRecTyp Tragora = {Usage, "tragora " TRAGORA_VERSION "\n", Is_Own_Include, Foreign_File,
                                "tragora", Write_Failed_Include};
 
 } // namespace
