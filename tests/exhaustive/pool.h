@@ -14,16 +14,13 @@
 inline std::atomic<uint64_t> Mismatches{0};
 
 // Counts one difference; true for the first 20, which the caller prints.
-inline bool Mismatch_Shown()
-{
-    return Mismatches++ < 20;
-}
+inline bool Mismatch_Shown() { return Mismatches++ < 20; }
 
 // The threads asked for as the first argument, else one for each core.
 inline unsigned Threads_Asked(int argc, char **argv)
 {
-    unsigned Threads = argc > 1 ? static_cast<unsigned>(atoi(argv[1]))
-                                : std::thread::hardware_concurrency();
+    unsigned Threads =
+        argc > 1 ? static_cast<unsigned>(atoi(argv[1])) : std::thread::hardware_concurrency();
     return Threads == 0 ? 1 : Threads;
 }
 
