@@ -218,6 +218,7 @@ bool Open_Files()
 
 bool Read_Stage()
 {
+    InputIncludeTest = Run.Program != nullptr ? Run.Program->Is_Include : nullptr;
     Read_Input();
     fclose(InFile);
     InFile = nullptr;
