@@ -279,7 +279,7 @@ TEST_F(HermiteTest, PositionTableLimit)
     Path({100, 100, 100, 100, 100, 100, 100, 100, 107, 91, 2, 0});
     Hermite3D();
     EXPECT_STREQ(FailText, "Generating Path: the control points ask for 1001 positions; at most "
-                           "1000 fit: split the path into parts (see \"Long paths\" in README)");
+                           "1000 fit: split the path into parts (see \"Long paths\" in docs/guide.md)");
     EXPECT_EQ(PointCnt, MaxPoints);
 
     // One segment far longer than the table ends at the table.
@@ -287,7 +287,7 @@ TEST_F(HermiteTest, PositionTableLimit)
     Path({32767, 0});
     Hermite3D();
     EXPECT_STREQ(FailText, "Generating Path: the control points ask for 32769 positions; at most "
-                           "1000 fit: split the path into parts (see \"Long paths\" in README)");
+                           "1000 fit: split the path into parts (see \"Long paths\" in docs/guide.md)");
     EXPECT_EQ(PointCnt, MaxPoints);
 
     // Many segments of the largest frame count are counted to their end.
@@ -295,7 +295,7 @@ TEST_F(HermiteTest, PositionTableLimit)
     Path({1, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 2, 0});
     Hermite3D();
     EXPECT_STREQ(FailText, "Generating Path: the control points ask for 327683 positions; at most "
-                           "1000 fit: split the path into parts (see \"Long paths\" in README)");
+                           "1000 fit: split the path into parts (see \"Long paths\" in docs/guide.md)");
 }
 
 TEST_F(HermiteTest, PositionsBeyondTheFloatRangeAreRefused)
@@ -737,7 +737,7 @@ TEST_F(GuideTest, SplitPathKeepsItsSpacing)
 
     Part(0, 10, 101);
     EXPECT_STREQ(FailText, "Generating Path: the control points ask for 1001 positions; at most "
-                           "1000 fit: split the path into parts (see \"Long paths\" in README)");
+                           "1000 fit: split the path into parts (see \"Long paths\" in docs/guide.md)");
 }
 
 // Where the last frame lies.  Its parameter t ends within 1.5e-6 of 1 for
