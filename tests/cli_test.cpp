@@ -229,6 +229,7 @@ TEST_F(CliTest, OptionsAndNames)
         {"--motion= path.txt path.inc", nullptr,
          "tragora: unknown option --motion=; see tragora --help\n"},
         {"--x --help", nullptr, "tragora: unknown option --x; see tragora --help\n"},
+        {"--x path.txt --y path.inc", nullptr, "tragora: unknown option --x; see tragora --help\n"},
         {"path.txt path.inc third fourth", nullptr,
          "tragora: more than two names (third is the third); see tragora --help\n"},
         {"path.txt path.inc -- third", nullptr,
@@ -328,11 +329,12 @@ TEST_F(CliTest, EmptyAnswerOrEndOfInputAtThePrompt)
 }
 
 // --help and -h print the usage and --version the version, wherever they
-// stand before "--", without prompting or opening a file, with the success
+// stand before "--" (the usage when both are asked for), without prompting or opening a file, with the success
 // status; after "--", or given as "./--help", they are names.
 TEST_F(CliTest, HelpAndVersion)
 {
-    for (const char *Arg : {"--help", "-h", "path.txt --help", "--motion path.txt out.inc -h"}) {
+    for (const char *Arg : {"--help", "-h", "path.txt --help", "--motion path.txt out.inc -h",
+                            "--help --version", "--version -h"}) {
         SCOPED_TRACE(Arg);
         Outcome r = Tragora(Arg);
         EXPECT_EQ(r.Status, 1);
@@ -1164,14 +1166,22 @@ TEST_F(CliTest, ModesOwnersAndLinksAreKept)
     EXPECT_EQ(Stat("hard.inc").st_ino, Inode);
     EXPECT_EQ(Slurp(At("hard2.inc")), Include);
 
-    // As root, another user's include file keeps its owner and group.
+    // As root, another user's include file keeps its owner and group, and
+    // one of the run's own user keeps a group that is not the run's.
     if (geteuid() == 0) {
-        Spit(At("theirs.inc"), OlderInclude);
-        ASSERT_EQ(chown(At("theirs.inc").c_str(), 65534, 65534), 0);
-        EXPECT_EQ(Tragora("path.txt theirs.inc").Status, 1);
-        EXPECT_EQ(Stat("theirs.inc").st_uid, 65534u);
-        EXPECT_EQ(Stat("theirs.inc").st_gid, 65534u);
-        EXPECT_EQ(Slurp(At("theirs.inc")), Include);
+        struct {
+            uid_t Owner;
+            gid_t Group;
+        } Owners[] = {{65534, 65534}, {geteuid(), 65534}};
+        for (const auto &o : Owners) {
+            SCOPED_TRACE(testing::Message() << o.Owner << ":" << o.Group);
+            Spit(At("theirs.inc"), OlderInclude);
+            ASSERT_EQ(chown(At("theirs.inc").c_str(), o.Owner, o.Group), 0);
+            EXPECT_EQ(Tragora("path.txt theirs.inc").Status, 1);
+            EXPECT_EQ(Stat("theirs.inc").st_uid, o.Owner);
+            EXPECT_EQ(Stat("theirs.inc").st_gid, o.Group);
+            EXPECT_EQ(Slurp(At("theirs.inc")), Include);
+        }
     }
 }
 
@@ -1665,7 +1675,7 @@ std::string Times(const std::string &Text, int n)
 }
 
 // The hidden file of a long name fits in 255 bytes, begins with as much of
-// the name as fits whole, and never cuts a letter of UTF-8 in two (file
+// the name's first 100 bytes as fits whole, and never cuts a letter of UTF-8 in two (file
 // systems that want valid UTF-8 refuse such a name).
 TEST_F(CliTest, HiddenNamesOfLongNames)
 {
@@ -1689,6 +1699,7 @@ TEST_F(CliTest, HiddenNamesOfLongNames)
         EXPECT_TRUE(Valid_Utf8(Hidden)) << testing::PrintToString(Hidden);
         size_t Kept = Hidden.size() - 8; // without the dot and the dot and six characters
         EXPECT_GE(Kept, std::min<size_t>(Name.size(), 97));
+        EXPECT_LE(Kept, 100u);
         EXPECT_EQ(Hidden.substr(1, Kept), Name.substr(0, Kept));
         EXPECT_EQ(write(Writer, Points.data(), Points.size()), static_cast<ssize_t>(Points.size()));
         close(Writer);
@@ -1755,23 +1766,65 @@ TEST_F(CliTest, HiddenNamesAreRandom)
 // a preloaded open, as another program could at that moment): what is
 // opened is checked to be what was looked at, and judged again when it is
 // not.  A FIFO swapped for notes does not get the include written over the
-// notes' first bytes.
+// notes' first bytes; a FIFO swapped in for an include file is written as
+// the FIFO it now is, not read as a file and replaced.
 TEST_F(CliTest, FileSwappedAsItIsOpened)
 {
     if (getenv("TRAGORA_EMULATOR") != nullptr)
         GTEST_SKIP() << "a static cross build does not preload";
     Spit(At("path.txt"), Fixture("two_points.txt"));
-    ASSERT_EQ(mkfifo(At("out.fifo").c_str(), 0644), 0);
-    Spit(At("notes.txt"), "notes I wrote, longer than nothing at all\n");
-    const std::string Preload = "TRAGORA_FAULT=swap TRAGORA_SWAP_FROM=notes.txt "
-                                "TRAGORA_SWAP_TO=out.fifo LD_PRELOAD='" FAULT_FCLOSE
-                                "' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
-    Outcome r = Tragora("path.txt out.fifo", "", Preload);
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Err, "Opening Output: out.fifo was not written by tragora; remove it or choose "
-                     "another name\n");
-    EXPECT_EQ(Slurp(At("out.fifo")), "notes I wrote, longer than nothing at all\n");
-    EXPECT_EQ(Listing(), "out.fifo path.txt");
+    const std::string Notes = "notes I wrote, longer than nothing at all\n";
+    struct Case {
+        const char *From, *To; // From is put in To's place as To is opened
+        bool FifoFrom;         // From is a FIFO (read here), else the notes
+        bool FifoTo;           // To is a FIFO, else an older include
+        int Status;
+        const char *Err;
+        std::string Out; // what comes out of To afterwards
+    } Cases[] = {
+        {"notes.txt", "out.fifo", false, true, 0,
+         "Opening Output: out.fifo was not written by tragora; remove it or choose another "
+         "name\n",
+         Notes},
+        {"pipe.fifo", "out.inc", true, false, 1, "", Fixture("two_points.inc")},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.To);
+        if (c.FifoTo)
+            ASSERT_EQ(mkfifo(At(c.To).c_str(), 0644), 0);
+        else
+            Spit(At(c.To), Fixture("three_points.inc"));
+        int Reader = -1; // of From, opened first so that a writer need not wait
+        if (c.FifoFrom) {
+            ASSERT_EQ(mkfifo(At(c.From).c_str(), 0644), 0);
+            Reader = open(At(c.From).c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(Reader, 0);
+        } else {
+            Spit(At(c.From), Notes);
+        }
+        const std::string Preload = std::string("TRAGORA_FAULT=swap TRAGORA_SWAP_FROM=") + c.From +
+                                    " TRAGORA_SWAP_TO=" + c.To + " LD_PRELOAD='" FAULT_FCLOSE
+                                    "' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+        Outcome r = Tragora(std::string("path.txt ") + c.To, "", Preload);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Err, c.Err);
+        struct stat St;
+        ASSERT_EQ(lstat(At(c.To).c_str(), &St), 0);
+        EXPECT_EQ(S_ISFIFO(St.st_mode), c.FifoFrom);
+        std::string Out;
+        if (c.FifoFrom) {
+            char Buf[4096];
+            ssize_t n;
+            while ((n = read(Reader, Buf, sizeof Buf)) > 0)
+                Out.append(Buf, static_cast<size_t>(n));
+            close(Reader);
+        } else {
+            Out = Slurp(At(c.To));
+        }
+        EXPECT_EQ(Out, c.Out);
+        EXPECT_EQ(Listing(), std::string(c.To) + " path.txt");
+        unlink(At(c.To).c_str());
+    }
 }
 
 // The first line of an include file while it is written in place,

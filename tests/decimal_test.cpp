@@ -1,6 +1,7 @@
 // Decimal to float: the nearest float, ties to even, for the decimals where
 // that is hardest to get: exactly halfway between two floats, and a unit of
-// the 17th to 25th digit either side, across the whole range; and random
+// the 17th to 25th digit either side (and of the 130th, past the digits
+// kept), across the whole range; and random
 // decimals of every length against strtof.
 #include <gtest/gtest.h>
 
@@ -43,6 +44,19 @@ void Check_Halfway(uint32_t B)
         DecimalRec Above = Next_Up(Below);
         ASSERT_EQ(Convert(Above.Text()), B + 1) << Above.Text();
     }
+    // More digits than the reading keeps (120): padded with zeros to 130 it
+    // is still a tie, and one unit in the 130th digit, which only the note
+    // of the digits past the 120th tells, rounds it up; with the digits
+    // before a point and after one.
+    DecimalRec Long = Cut(H, 130);
+    DecimalRec LongUp = Next_Up(Long);
+    auto After_Point = [](const DecimalRec &D) {
+        return "0." + D.Digits + "e" + std::to_string(D.Exp10 + static_cast<int>(D.Digits.size()));
+    };
+    ASSERT_EQ(Convert(Long.Text()), Even) << Long.Text();
+    ASSERT_EQ(Convert(After_Point(Long)), Even) << After_Point(Long);
+    ASSERT_EQ(Convert(LongUp.Text()), B + 1) << LongUp.Text();
+    ASSERT_EQ(Convert(After_Point(LongUp)), B + 1) << After_Point(LongUp);
 }
 
 TEST(DecimalTest, HalfwayPointsAcrossTheRange)

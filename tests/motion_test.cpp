@@ -121,6 +121,15 @@ TEST_F(MotionTest, DirectionWhereThePathStops)
          {Ctrl({0, 0, 0}, {0, 0, 0}, 104), Ctrl({1, 0, 0}, {0, 0, 0}, 0)}, false, 103, 1, 0, 0},
         {"the extra frame past an end at rest: the way it arrived",
          {Ctrl({0, 0, 0}, {0, 0, 0}, 108), Ctrl({0, 0, 1}, {0, 0, 0}, 0)}, true, 108, 0, 0, 1},
+        // Tangents so large that d2P/dt2 is beyond the range of a float.
+        {"a hold after a loop out and back: the way it arrived",
+         {Ctrl({0, 0, 0}, {3e38f, 0, 0}, 10), Ctrl({0, 0, 0}, {0, 0, 0}, 10),
+          Ctrl({1, 0, 0}, {0, 0, 0}, 0)},
+         false, 10, -1, 0, 0},
+        {"a start at rest at an even speed: the way it leaves",
+         {Ctrl({0, 0, 0}, {0, 0, 0}, 10), Ctrl({0, 0, 0}, {3e38f, 0, 0}, 0)}, true, 0, -1, 0, 0},
+        {"a start at rest: the way it will move",
+         {Ctrl({0, 0, 0}, {0, 0, 0}, 10), Ctrl({0, 0, 0}, {0, 3e38f, 0}, 0)}, false, 0, 0, -1, 0},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Why);
@@ -234,28 +243,75 @@ TEST_F(MotionTest, CornersFollowTheShownPath)
     }
 }
 
-// A motion beyond the range of a float is refused, as a position is; the
-// same path without --motion has finite positions and is written.
-TEST_F(MotionTest, MotionBeyondTheFloatRangeIsRefused)
+// A motion beyond the range of a float is refused, as a position is: a
+// velocity dP/dt at a frame, or at a node of the length table that an even
+// placement builds, or a distance along the path.  The same paths without
+// the option have finite positions and are written.  A bend or a turn
+// beyond the range (huge tangents where the path stops) is no reason: it
+// only gives a direction, which it still does.
+TEST_F(MotionTest, MotionBeyondTheFloatRange)
 {
-    Points({Ctrl({3e38f, 0, 0}, {0, 0, 0}, 5), Ctrl({-3e38f, 0, 0}, {0, 0, 0}, 0)});
-    MotionOption = false;
-    Hermite3D();
-    EXPECT_STREQ(FailText, "");
-    FailText[0] = '\0';
-    MotionOption = true;
-    Hermite3D();
-    EXPECT_STREQ(FailText, "Generating Path: line 10: the motion between control points 1 and 2 "
-                           "(its speed or distance) is beyond the range of a float");
-    // Finite speeds, but back and forth until the distance passes 3.4e38.
-    Reset_Tables();
-    Points({Ctrl({5e37f, 0, 0}, {0, 0, 0}, 5), Ctrl({-5e37f, 0, 0}, {0, 0, 0}, 5),
-            Ctrl({5e37f, 0, 0}, {0, 0, 0}, 5), Ctrl({-5e37f, 0, 0}, {0, 0, 0}, 5),
-            Ctrl({5e37f, 0, 0}, {0, 0, 0}, 0)});
-    MotionOption = true;
-    Hermite3D();
-    EXPECT_STREQ(FailText, "Generating Path: line 40: the motion between control points 4 and 5 "
-                           "(its speed or distance) is beyond the range of a float");
+    // Nodes of the length table lie at t = i/256.  Here dP/dt peaks at
+    // t = 255/512, between two nodes, just beyond the largest float: its
+    // nodes stay below it, but an even placement puts a frame near the peak
+    // (its frames at equal steps of t miss it).
+    const CtrlRecTyp PeakStart =
+        Ctrl({-1.1386580245706854e+38f, 0, 0}, {5.275635695032982e+36f, 0, 0}, 107);
+    const CtrlRecTyp PeakEnd = Ctrl({1.1386580245706854e+38f, 0, 0}, {0, 0, 0}, 0);
+    // Out and back (0, 0, 0) to (0, 0, 0) with a huge start tangent: the
+    // bend where it arrives at rest is 6e38.
+    const CtrlRecTyp Loop = Ctrl({0, 0, 0}, {3e38f, 0, 0}, 100);
+    const CtrlRecTyp Rest = Ctrl({0, 0, 0}, {0, 0, 0}, 0);
+    const char *const Beyond12 = "Generating Path: line 10: the motion between control points 1 "
+                                 "and 2 (its speed or distance) is beyond the range of a float";
+    struct Case {
+        const char *Why;
+        std::vector<CtrlRecTyp> Path;
+        bool Motion, Even;
+        const char *Message; // "" for a path that is written
+    } Cases[] = {
+        {"a speed of 9e38 at t = 1/2, a node and a frame",
+         {Ctrl({3e38f, 0, 0}, {0, 0, 0}, 5), Ctrl({-3e38f, 0, 0}, {0, 0, 0}, 0)}, true, false,
+         Beyond12},
+        {"without the options the positions are written",
+         {Ctrl({3e38f, 0, 0}, {0, 0, 0}, 5), Ctrl({-3e38f, 0, 0}, {0, 0, 0}, 0)}, false, false, ""},
+        {"a speed of 4.5e38 at the node t = 1/2, the length 3e38 within the range",
+         {Ctrl({-1.5e38f, 0, 0}, {0, 0, 0}, 10), Ctrl({1.5e38f, 0, 0}, {0, 0, 0}, 0)}, false, true,
+         Beyond12},
+        {"a speed beyond the range only between nodes, where an even frame lands",
+         {PeakStart, PeakEnd}, true, true, Beyond12},
+        {"the same path: the table's nodes alone", {PeakStart, PeakEnd}, false, true, ""},
+        {"the same path at its own speed: no frame near the peak", {PeakStart, PeakEnd}, true,
+         false, ""},
+        {"finite speeds, but back and forth until the distance passes 3.4e38",
+         {Ctrl({5e37f, 0, 0}, {0, 0, 0}, 5), Ctrl({-5e37f, 0, 0}, {0, 0, 0}, 5),
+          Ctrl({5e37f, 0, 0}, {0, 0, 0}, 5), Ctrl({-5e37f, 0, 0}, {0, 0, 0}, 5),
+          Ctrl({5e37f, 0, 0}, {0, 0, 0}, 0)},
+         true, false,
+         "Generating Path: line 40: the motion between control points 4 and 5 (its speed or "
+         "distance) is beyond the range of a float"},
+        {"a bend of 6e38 where the loop arrives at rest", {Loop, Rest}, true, false, ""},
+        {"the same at an even speed", {Loop, Rest}, true, true, ""},
+        {"a bend of -6e38 where a path leaves at rest at an even speed",
+         {Ctrl({0, 0, 0}, {0, 0, 0}, 100), Ctrl({0, 0, 0}, {3e38f, 0, 0}, 0)}, true, true, ""},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Why);
+        Reset_Tables();
+        for (const CtrlRecTyp &p : c.Path) { // on lines 10, 20 ... as Points puts them
+            CtrlLine[CtrlCnt] = 10 * (CtrlCnt + 1);
+            CPoints[CtrlCnt++] = p;
+        }
+        MotionOption = c.Motion;
+        EvenSpeedOption = c.Even;
+        Hermite3D_Soft();
+        EXPECT_STREQ(FailText, c.Message);
+        if (Native_Ext_Exact()) {
+            FailText[0] = '\0';
+            Hermite3D_Native();
+            EXPECT_STREQ(FailText, c.Message);
+        }
+    }
 }
 
 // Whole random paths with both options in the two arithmetics, bit for bit.

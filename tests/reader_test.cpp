@@ -179,6 +179,14 @@ TEST_F(ReaderTest, RefusalsNameTheLineThatDepartsFromTheLayout)
          "Reading Input: line 1: position z of control point 1 is not a number: \"a\""},
         {"1 2 3 4 5\n6 7 8 9 10\n11 12 13 14 15\n16 17 18 19\n",
          "Reading Input: line 3: control point 3 has only 5 of 7 numbers"},
+        // The line that fails holds whole points itself, in a file of points
+        // split over lines: it departs from nothing.
+        {"1 2 3\n4 5 6\n7\n8 9 10 11 12 13 2.5\n15 16 17\n18 19 20\n21\n",
+         "Reading Input: line 4: frame count of control point 2 is not a whole number: \"2.5\""},
+        {"1 2 3\n4 5 6\n7\n8 9 10\n11 12 13\n14\n15 16 17 18 19 20 2.5\n",
+         "Reading Input: line 7: frame count of control point 3 is not a whole number: \"2.5\""},
+        {"1 2 3\n4 5 6\n7\n8 9 10 11 12 13 14 15 16 17 18 19 20 2.5\n15 16 17\n18 19 20\n21\n",
+         "Reading Input: line 4: frame count of control point 3 is not a whole number: \"2.5\""},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.Text)));

@@ -301,7 +301,7 @@ struct BlendEndRec {
 // A segment's ends: its velocity and the directions it leaves and arrives in.
 template <class Ext> struct EndsRec {
     EndPointRecTyp P1, P2, T1, T2;
-    bool Overflow; // a quantity beyond the range of a float
+    bool Overflow; // a velocity beyond the range of a float
     // P1 - P2 is exact in Ext in every coordinate: then it stands for the
     // sum of the two position terms, which are both exact (products of two
     // floats), so that the one rounding of their sum is that of it times W1.
@@ -377,12 +377,19 @@ template <class Ext> struct EndsRec {
                               Combine(P1.z, P2.z, T1.z, T2.z, W));
     }
 
-    EndPointRecTyp Combine(const WeightsRec &W)
+    // The same for a direction alone (of d2P/dt2 or d3P/dt3), never beyond
+    // the range of a float: where the sum is (huge tangents bend hard), the
+    // sum at a 64th of its size, which points the same way.  Those weights
+    // are below 18 in size, so the four terms come to less than 54 times the
+    // largest float, and a 64th of them fits; the weights times 1/64 are
+    // exact.  A value no frame declares is no reason to refuse a path.
+    EndPointRecTyp Combine_For_Direction(const WeightsRec &W) const
     {
         EndPointRecTyp w = Combine_Unchecked(W);
-        if (!Is_Finite(w))
-            Overflow = true;
-        return w;
+        if (Is_Finite(w))
+            return w;
+        const float Down = 1.0f / 64;
+        return Combine_Unchecked(WeightsRec{W.W1 * Down, W.W3 * Down, W.W4 * Down});
     }
 
     // True, with the direction in Dir, when w (finite) is not zero.
@@ -405,17 +412,17 @@ template <class Ext> struct EndsRec {
     // dP/dt).  False when the segment does not move: it is one point.
     MOTION_RARE bool Direction_After(float t, EndPointRecTyp &Dir)
     {
-        return Direction_Of(Combine(Bend_Weights<Ext>(t)), Dir) ||
-               Direction_Of(Combine(Turn_Weights()), Dir);
+        return Direction_Of(Combine_For_Direction(Bend_Weights<Ext>(t)), Dir) ||
+               Direction_Of(Combine_For_Direction(Turn_Weights()), Dir);
     }
 
     // The direction of travel just before t, where dP/dt is zero: against
     // d2P/dt2, or along d3P/dt3 (its term has (t - s)^2, positive).
     MOTION_RARE bool Direction_Before(float t, EndPointRecTyp &Dir)
     {
-        EndPointRecTyp Bend = Combine(Bend_Weights<Ext>(t));
+        EndPointRecTyp Bend = Combine_For_Direction(Bend_Weights<Ext>(t));
         return Direction_Of(EndPointRecTyp(-Bend.x, -Bend.y, -Bend.z), Dir) ||
-               Direction_Of(Combine(Turn_Weights()), Dir);
+               Direction_Of(Combine_For_Direction(Turn_Weights()), Dir);
     }
 
     // The direction the segment leaves its start in, if it moves.

@@ -319,14 +319,22 @@ class Segment:
     def direction_of(self, w):
         return None if is_zero(w) else unit(w)
 
+    def comb_for_direction(self, w):
+        """The sum for a direction alone: where it is beyond the float range,
+        the sum at a 64th of its size (the weights times 1/64, exact)."""
+        v = self.comb(w)
+        if all(abs(c) < 2 ** 128 for c in v):
+            return v
+        return self.comb(tuple(flt(Fraction(c) / 64) for c in w))
+
     def after(self, t):
-        return self.direction_of(self.comb(bend_weights(t))) or \
-            self.direction_of(self.comb(TURN_WEIGHTS))
+        return self.direction_of(self.comb_for_direction(bend_weights(t))) or \
+            self.direction_of(self.comb_for_direction(TURN_WEIGHTS))
 
     def before(self, t):
-        bend = self.comb(bend_weights(t))
+        bend = self.comb_for_direction(bend_weights(t))
         return self.direction_of(tuple(-c for c in bend)) or \
-            self.direction_of(self.comb(TURN_WEIGHTS))
+            self.direction_of(self.comb_for_direction(TURN_WEIGHTS))
 
     def leaving(self):
         return self.direction_of(self.ends[2]) or self.after(Fraction(0))
