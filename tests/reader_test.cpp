@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "include_model.h"
 #include "output/writer.h"
 #include "stage_fixture.h"
 

@@ -13,6 +13,9 @@ bool EvenSpeedOption;
 EndPointRecTyp VVel[MaxPoints];
 EndPointRecTyp VDir[MaxPoints];
 float VDist[MaxPoints];
+bool OrientOption;
+EndPointRecTyp VUp[MaxPoints];
+EndPointRecTyp VRight[MaxPoints];
 char InputFileName[MaxName];
 char OutputFileName[MaxName];
 FILE *InFile;
@@ -42,10 +45,13 @@ void Reset_Tables()
         VPoints[k] = EndPointRecTyp();
         VVel[k] = EndPointRecTyp();
         VDir[k] = EndPointRecTyp();
+        VUp[k] = EndPointRecTyp();
+        VRight[k] = EndPointRecTyp();
         VDist[k] = 0;
     }
     MotionOption = false;
     EvenSpeedOption = false;
+    OrientOption = false;
     CtrlCnt = 0;
     PointCnt = 0;
     InputFileName[0] = '\0';

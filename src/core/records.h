@@ -45,6 +45,12 @@ extern bool EvenSpeedOption;
 extern EndPointRecTyp VVel[MaxPoints];
 extern EndPointRecTyp VDir[MaxPoints];
 extern float VDist[MaxPoints];
+// --orient adds each frame's up and right vectors (HERMITE_UP and
+// HERMITE_RIGHT, with HERMITE_TURN made of them and VDir), filled beside
+// VDir, which it fills too.
+extern bool OrientOption;
+extern EndPointRecTyp VUp[MaxPoints];
+extern EndPointRecTyp VRight[MaxPoints];
 extern char InputFileName[MaxName];
 extern char OutputFileName[MaxName];
 extern FILE *InFile;

@@ -1,12 +1,207 @@
-// What the include file's writer and its recogniser both use: the decimal
-// digits of a whole number as the writer puts them (the recogniser writes a
-// frame number the same way to compare it), and the marks that keep a rare
-// path out of line and a common one inline.  Private to src/output.
+// What the include file's writer and its recogniser both use: the one table
+// of the include's fixed texts, the decimal digits of a whole number as the
+// writer puts them (the recogniser writes a frame number the same way to
+// compare it), and the marks that keep a rare path out of line and a common
+// one inline.  Private to src/output (and the tests).
 #ifndef TRAGORA_INCLUDE_TEXT_H
 #define TRAGORA_INCLUDE_TEXT_H
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+// Every fixed text of the include file, each spelled once: here, as a
+// string literal, so that the writer joins the texts of a line into one
+// literal that it copies as constants.  The recogniser reads a file against
+// them through IncludeTexts below.  A line end is a text of its own (the
+// writer's; the recogniser takes the other too).
+#define INC_HEADER_TEXT "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)"
+#define INC_COUNT_START_TEXT "// Echoing "
+#define INC_COUNT_END_TEXT " Control Points"
+#define INC_ECHO_START_TEXT "// "
+#define INC_ECHO_BLANK_TEXT " "
+#define INC_ECHO_GAP_TEXT "   "
+#define INC_MOTION_OPTION_TEXT "// --motion: HERMITE_VEL (per frame), HERMITE_DIR and HERMITE_DIST in every case"
+#define INC_EVEN_SPEED_OPTION_TEXT "// --even-speed: the frames of each segment at equal distances along it"
+#define INC_ORIENT_OPTION_TEXT "// --orient: HERMITE_DIR, HERMITE_UP, HERMITE_RIGHT and HERMITE_TURN in every case"
+#define INC_SWITCH_TEXT "#switch(HERMITE_FRAME)"
+#define INC_CASE_START_TEXT "    #case ("
+#define INC_CASE_END_TEXT ")"
+#define INC_VEC_START_TEXT "        #declare HERMITE_VEC = "
+#define INC_VEL_START_TEXT "        #declare HERMITE_VEL = "
+#define INC_DIR_START_TEXT "        #declare HERMITE_DIR = "
+#define INC_DIST_START_TEXT "        #declare HERMITE_DIST = "
+#define INC_UP_START_TEXT "        #declare HERMITE_UP = "
+#define INC_RIGHT_START_TEXT "        #declare HERMITE_RIGHT = "
+#define INC_TURN_START_TEXT "        #declare HERMITE_TURN = transform { matrix <"
+#define INC_VECTOR_START_TEXT "<"
+#define INC_SEPARATOR_TEXT ","
+#define INC_VECTOR_END_TEXT ">"
+#define INC_DECLARE_END_TEXT ";"
+#define INC_MATRIX_GAP_TEXT ", "
+#define INC_TURN_END_TEXT ", 0,0,0> }"
+#define INC_BREAK_TEXT "        #break;"
+#define INC_ELSE_TEXT "    #else"
+#define INC_ERROR_TEXT "        #error \"Invalid Hermite Frame\""
+#define INC_END_TEXT "#end // switch HERMITE_FRAME"
+#define INC_FAILED_START_TEXT "#error "
+#define INC_FAILED_PREFIX_TEXT "tragora: "
+#define INC_QUOTE_TEXT "\""
+#define INC_LINE_END_TEXT "\n"
+#define INC_CRLF_LINE_END_TEXT "\r\n"
+
+// The texts by name, in the order the file has them.
+enum IncludeTextId : unsigned char {
+    HeaderText,       // the first line
+    CountStart,       // the count of the control points, then CountEnd
+    CountEnd,
+    EchoStart,        // an echoed control point: three numbers, EchoGap, three
+    EchoBlank,        // numbers, EchoGap, its frame count; EchoBlank
+    EchoGap,          // between the numbers of a group
+    MotionOptionText, // the comment line of each option, after the echo
+    EvenSpeedOptionText,
+    OrientOptionText,
+    SwitchText,       // after an empty line
+    CaseStart,        // a frame's case: its number, then CaseEnd
+    CaseEnd,
+    VecStart,         // each declaration's start, then its value
+    VelStart,
+    DirStart,
+    DistStart,
+    UpStart,
+    RightStart,
+    TurnStart,        // ... with the start of its matrix
+    VectorStart,      // a vector: three numbers between these, Separator
+    Separator,        // between them
+    VectorEnd,
+    DeclareEnd,       // after a vector's or a number's declaration
+    MatrixGap,        // between the matrix's vectors
+    TurnEnd,          // the matrix's last row and its end
+    BreakText,        // a case's last line
+    ElseText,         // the closing lines
+    ErrorText,
+    EndText,
+    FailedStart,      // the line of a failed run's include after the header,
+    FailedPrefix,     // the message in quotes: FailedPrefix and the run's
+    Quote,            // failure
+    LineEnd,          // as the writer writes it
+    CrlfLineEnd,      // the other the recogniser takes
+    IncludeTextCnt
+};
+
+// The texts one after another, and each one's name and length: lengths
+// rather than pointers, which a run would pay to relocate as it starts.
+inline constexpr char IncludeTextBytes[] =
+    INC_HEADER_TEXT
+    INC_COUNT_START_TEXT
+    INC_COUNT_END_TEXT
+    INC_ECHO_START_TEXT
+    INC_ECHO_BLANK_TEXT
+    INC_ECHO_GAP_TEXT
+    INC_MOTION_OPTION_TEXT
+    INC_EVEN_SPEED_OPTION_TEXT
+    INC_ORIENT_OPTION_TEXT
+    INC_SWITCH_TEXT
+    INC_CASE_START_TEXT
+    INC_CASE_END_TEXT
+    INC_VEC_START_TEXT
+    INC_VEL_START_TEXT
+    INC_DIR_START_TEXT
+    INC_DIST_START_TEXT
+    INC_UP_START_TEXT
+    INC_RIGHT_START_TEXT
+    INC_TURN_START_TEXT
+    INC_VECTOR_START_TEXT
+    INC_SEPARATOR_TEXT
+    INC_VECTOR_END_TEXT
+    INC_DECLARE_END_TEXT
+    INC_MATRIX_GAP_TEXT
+    INC_TURN_END_TEXT
+    INC_BREAK_TEXT
+    INC_ELSE_TEXT
+    INC_ERROR_TEXT
+    INC_END_TEXT
+    INC_FAILED_START_TEXT
+    INC_FAILED_PREFIX_TEXT
+    INC_QUOTE_TEXT
+    INC_LINE_END_TEXT
+    INC_CRLF_LINE_END_TEXT;
+
+struct IncludeTextRec {
+    IncludeTextId Id; // its place in the table, checked below
+    uint16_t Len;
+};
+
+inline constexpr IncludeTextRec IncludeTexts[] = {
+    {HeaderText, sizeof INC_HEADER_TEXT - 1},
+    {CountStart, sizeof INC_COUNT_START_TEXT - 1},
+    {CountEnd, sizeof INC_COUNT_END_TEXT - 1},
+    {EchoStart, sizeof INC_ECHO_START_TEXT - 1},
+    {EchoBlank, sizeof INC_ECHO_BLANK_TEXT - 1},
+    {EchoGap, sizeof INC_ECHO_GAP_TEXT - 1},
+    {MotionOptionText, sizeof INC_MOTION_OPTION_TEXT - 1},
+    {EvenSpeedOptionText, sizeof INC_EVEN_SPEED_OPTION_TEXT - 1},
+    {OrientOptionText, sizeof INC_ORIENT_OPTION_TEXT - 1},
+    {SwitchText, sizeof INC_SWITCH_TEXT - 1},
+    {CaseStart, sizeof INC_CASE_START_TEXT - 1},
+    {CaseEnd, sizeof INC_CASE_END_TEXT - 1},
+    {VecStart, sizeof INC_VEC_START_TEXT - 1},
+    {VelStart, sizeof INC_VEL_START_TEXT - 1},
+    {DirStart, sizeof INC_DIR_START_TEXT - 1},
+    {DistStart, sizeof INC_DIST_START_TEXT - 1},
+    {UpStart, sizeof INC_UP_START_TEXT - 1},
+    {RightStart, sizeof INC_RIGHT_START_TEXT - 1},
+    {TurnStart, sizeof INC_TURN_START_TEXT - 1},
+    {VectorStart, sizeof INC_VECTOR_START_TEXT - 1},
+    {Separator, sizeof INC_SEPARATOR_TEXT - 1},
+    {VectorEnd, sizeof INC_VECTOR_END_TEXT - 1},
+    {DeclareEnd, sizeof INC_DECLARE_END_TEXT - 1},
+    {MatrixGap, sizeof INC_MATRIX_GAP_TEXT - 1},
+    {TurnEnd, sizeof INC_TURN_END_TEXT - 1},
+    {BreakText, sizeof INC_BREAK_TEXT - 1},
+    {ElseText, sizeof INC_ELSE_TEXT - 1},
+    {ErrorText, sizeof INC_ERROR_TEXT - 1},
+    {EndText, sizeof INC_END_TEXT - 1},
+    {FailedStart, sizeof INC_FAILED_START_TEXT - 1},
+    {FailedPrefix, sizeof INC_FAILED_PREFIX_TEXT - 1},
+    {Quote, sizeof INC_QUOTE_TEXT - 1},
+    {LineEnd, sizeof INC_LINE_END_TEXT - 1},
+    {CrlfLineEnd, sizeof INC_CRLF_LINE_END_TEXT - 1},
+};
+
+// True when every text of the table sits at its name's place.
+constexpr bool Texts_In_Place()
+{
+    int n = 0;
+    for (const IncludeTextRec &t : IncludeTexts)
+        if (t.Id != n++)
+            return false;
+    return n == IncludeTextCnt;
+}
+static_assert(Texts_In_Place(), "IncludeTexts follows IncludeTextId");
+
+// Where each text begins in IncludeTextBytes.
+struct TextPlaceTableRec {
+    uint16_t At[IncludeTextCnt];
+    constexpr TextPlaceTableRec() : At()
+    {
+        int n = 0;
+        for (int i = 0; i < IncludeTextCnt; i++) {
+            At[i] = static_cast<uint16_t>(n);
+            n += IncludeTexts[i].Len;
+        }
+    }
+};
+inline constexpr TextPlaceTableRec TextPlaces;
+
+// The text of Id.
+constexpr std::string_view Text_Of(IncludeTextId Id)
+{
+    return std::string_view(IncludeTextBytes + TextPlaces.At[Id], IncludeTexts[Id].Len);
+}
+
+// The one byte of a text of one byte, for the writer.
+constexpr char Byte_Of(IncludeTextId Id) { return Text_Of(Id)[0]; }
 
 inline constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
                                      "25262728293031323334353637383940414243444546474849"

@@ -1,6 +1,7 @@
-// The include file in the POV-Ray scene language.  A scene sets HERMITE_FRAME
-// to a frame number, includes the file and finds that frame's position in
-// HERMITE_VEC; any other frame number stops the parse with an error.
+// The include file in the POV-Ray scene language.  A scene sets the frame
+// number, includes the file and finds that frame's position (and with the
+// options its motion and orientation) declared; any other frame number stops
+// the parse with an error.  The fixed texts are those of IncludeTexts.
 //
 // Lines are assembled in a fixed buffer that goes to OutFile in large blocks;
 // the numbers are formatted here rather than by printf, so that every C
@@ -19,9 +20,9 @@
 namespace {
 
 const int OutBufSize = 1 << 16;
-const int MaxLine = 1024; // longer than anything written at one Line_Start (a
-                          // frame's #case with --motion, ten numbers of up to
-                          // 47 characters, is the longest)
+const int MaxLine = 2048; // longer than anything written at one Line_Start (a
+                          // frame's case with --motion and --orient, 25
+                          // numbers of up to 47 characters, is the longest)
 
 // The include file's text not yet handed to OutFile.  Start_Output begins
 // each file with a fresh record; Buf holds data only as far as Len says, so
@@ -29,7 +30,11 @@ const int MaxLine = 1024; // longer than anything written at one Line_Start (a
 struct WriterRecTyp {
     WriterRecTyp() {} // the buffer stays uninitialised
     char Buf[OutBufSize];
-    int Len = 0; // the bytes of Buf in use
+    int Len = 0;              // the bytes of Buf in use
+    // Each case has an option's lines, and what writes such a case: set by
+    // Start_Output.
+    bool OptionLines = false;
+    void (*Option_Case)(const EndPointRecTyp &Point, int16_t frame) = nullptr;
 };
 WriterRecTyp Wr;
 
@@ -188,17 +193,23 @@ COMMON_PATH char *Put_Small_Float(char *p, float v)
     return Put_Decimals(p, Whole != 0 ? 0 : Frac);
 }
 
-// Writes the vector v as "<x,y,z>", its numbers by Put_Small_Float; inlined,
-// as the position's numbers are.
+// Writes the three numbers of v, their separators between them, by
+// Put_Small_Float; inlined, as the position's numbers are.
+COMMON_PATH char *Put_Triple(char *p, const EndPointRecTyp &v)
+{
+    p = Put_Small_Float(p, v.x);
+    *p++ = Byte_Of(Separator);
+    p = Put_Small_Float(p, v.y);
+    *p++ = Byte_Of(Separator);
+    return Put_Small_Float(p, v.z);
+}
+
+// Writes the vector v as a vector's value.
 COMMON_PATH char *Put_Vector(char *p, const EndPointRecTyp &v)
 {
-    *p++ = '<';
-    p = Put_Small_Float(p, v.x);
-    *p++ = ',';
-    p = Put_Small_Float(p, v.y);
-    *p++ = ',';
-    p = Put_Small_Float(p, v.z);
-    *p++ = '>';
+    *p++ = Byte_Of(VectorStart);
+    p = Put_Triple(p, v);
+    *p++ = Byte_Of(VectorEnd);
     return p;
 }
 
@@ -206,20 +217,49 @@ COMMON_PATH char *Put_Vector(char *p, const EndPointRecTyp &v)
 COMMON_PATH char *Put_Motion(char *p, const EndPointRecTyp &Vel, const EndPointRecTyp &Dir,
                              float Dist)
 {
-    p = Put_Lit(p, "        #declare HERMITE_VEL = ");
+    p = Put_Lit(p, INC_VEL_START_TEXT);
     p = Put_Vector(p, Vel);
-    p = Put_Lit(p, ";\n        #declare HERMITE_DIR = ");
+    p = Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT INC_DIR_START_TEXT);
     p = Put_Vector(p, Dir);
-    p = Put_Lit(p, ";\n        #declare HERMITE_DIST = ");
+    p = Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT INC_DIST_START_TEXT);
     p = Put_Float(p, Dist);
-    return Put_Lit(p, ";\n");
+    return Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT);
 }
+
+// Writes the declarations of --orient for one frame: the direction of
+// travel when --motion has not declared it, the up and right vectors, and
+// the matrix whose rows are right, up and the direction.
+char *Put_Orient(char *p, bool WithDir, const EndPointRecTyp &Dir, const EndPointRecTyp &Up,
+                 const EndPointRecTyp &Right)
+{
+    if (WithDir) {
+        p = Put_Lit(p, INC_DIR_START_TEXT);
+        p = Put_Vector(p, Dir);
+        p = Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT);
+    }
+    p = Put_Lit(p, INC_UP_START_TEXT);
+    p = Put_Vector(p, Up);
+    p = Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT INC_RIGHT_START_TEXT);
+    p = Put_Vector(p, Right);
+    p = Put_Lit(p, INC_DECLARE_END_TEXT INC_LINE_END_TEXT INC_TURN_START_TEXT);
+    p = Put_Triple(p, Right);
+    p = Put_Lit(p, INC_MATRIX_GAP_TEXT);
+    p = Put_Triple(p, Up);
+    p = Put_Lit(p, INC_MATRIX_GAP_TEXT);
+    p = Put_Triple(p, Dir);
+    return Put_Lit(p, INC_TURN_END_TEXT INC_LINE_END_TEXT);
+}
+
+// The cases with an option's lines (below).
+void Write_Motion_Case(const EndPointRecTyp &Point, int16_t frame);
+void Write_Orient_Case(const EndPointRecTyp &Point, int16_t frame);
+void Write_Motion_Orient_Case(const EndPointRecTyp &Point, int16_t frame);
 
 } // namespace
 
 bool Write_Pov_String(FILE *Out, const char *Text)
 {
-    bool Ok = putc('"', Out) != EOF;
+    bool Ok = putc(Byte_Of(Quote), Out) != EOF;
     for (const char *p = Text; *p != '\0' && Ok; p++) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c == '"' || c == '\\')
@@ -229,17 +269,16 @@ bool Write_Pov_String(FILE *Out, const char *Text)
         else
             Ok = putc(c, Out) != EOF;
     }
-    return Ok && putc('"', Out) != EOF;
+    return Ok && putc(Byte_Of(Quote), Out) != EOF;
 }
 
 void Write_Failed_Include(FILE *Out, const char *Message)
 {
-    fputs(HeaderLine, Out);
-    fputs("#error ", Out);
-    char Text[MaxFail + 16];
-    snprintf(Text, sizeof Text, "tragora: %s", Message);
+    fputs(INC_HEADER_TEXT INC_LINE_END_TEXT INC_FAILED_START_TEXT, Out);
+    char Text[MaxFail + sizeof INC_FAILED_PREFIX_TEXT];
+    snprintf(Text, sizeof Text, INC_FAILED_PREFIX_TEXT "%s", Message);
     Write_Pov_String(Out, Text);
-    putc('\n', Out);
+    putc(Byte_Of(LineEnd), Out);
 }
 
 int Format_Float(float v, char (&Text)[MaxNumber])
@@ -261,86 +300,99 @@ void Start_Output()
     Wr.~WriterRecTyp();
     new (&Wr) WriterRecTyp;
     char *p = Line_Start();
-    p = Put_Lit(p, HeaderLine);
-    p = Put_Lit(p, CommentStart);
-    p = Put_Lit(p, " Echoing ");
+    p = Put_Lit(p, INC_HEADER_TEXT INC_LINE_END_TEXT INC_COUNT_START_TEXT);
     p = Put_Int(p, CtrlCnt);
-    p = Put_Lit(p, " Control Points\n");
+    p = Put_Lit(p, INC_COUNT_END_TEXT INC_LINE_END_TEXT);
     Line_End(p);
     for (int k = 0; k < CtrlCnt; k++) {
         const CtrlRecTyp &c = CPoints[k];
         p = Line_Start();
-        p = Put_Lit(p, CommentStart);
-        *p++ = ' ';
+        p = Put_Lit(p, INC_ECHO_START_TEXT);
         p = Put_Float(p, c.Vpt.x);
-        *p++ = ' ';
+        *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.Vpt.y);
-        *p++ = ' ';
+        *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.Vpt.z);
-        p = Put_Lit(p, "   ");
+        p = Put_Lit(p, INC_ECHO_GAP_TEXT);
         p = Put_Float(p, c.DVpt.x);
-        *p++ = ' ';
+        *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.DVpt.y);
-        *p++ = ' ';
+        *p++ = Byte_Of(EchoBlank);
         p = Put_Float(p, c.DVpt.z);
-        p = Put_Lit(p, "   ");
+        p = Put_Lit(p, INC_ECHO_GAP_TEXT);
         p = Put_Int(p, c.Frames);
-        *p++ = '\n';
+        p = Put_Lit(p, INC_LINE_END_TEXT);
         Line_End(p);
     }
     p = Line_Start();
     if (MotionOption)
-        p = Put_Lit(p, MotionLine);
+        p = Put_Lit(p, INC_MOTION_OPTION_TEXT INC_LINE_END_TEXT);
     if (EvenSpeedOption)
-        p = Put_Lit(p, EvenSpeedLine);
-    *p++ = '\n';
-    p = Put_Lit(p, SwitchLine);
-    *p++ = '\n';
+        p = Put_Lit(p, INC_EVEN_SPEED_OPTION_TEXT INC_LINE_END_TEXT);
+    if (OrientOption)
+        p = Put_Lit(p, INC_ORIENT_OPTION_TEXT INC_LINE_END_TEXT);
+    p = Put_Lit(p, INC_LINE_END_TEXT INC_SWITCH_TEXT INC_LINE_END_TEXT);
     Line_End(p);
+    Wr.OptionLines = MotionOption || OrientOption;
+    Wr.Option_Case = !OrientOption ? Write_Motion_Case
+                                   : (MotionOption ? Write_Motion_Orient_Case : Write_Orient_Case);
 }
 
 namespace {
 
 // Writes the case of one frame, with the motion's lines or without: each
 // kind in a function of its own, all its numbers inline, so that the plain
-// case keeps its few registers and neither calls out for a number.
-template <bool Motion> COMMON_PATH void Write_Case(const EndPointRecTyp &Point, int16_t frame)
+// case keeps its few registers and neither calls out for a number.  The
+// orientation's lines follow the motion's.
+template <bool Motion, bool Orient> COMMON_PATH void Write_Case(const EndPointRecTyp &Point, int16_t frame)
 {
     char *p = Line_Start();
-    p = Put_Lit(p, "    #case (");
+    p = Put_Lit(p, INC_CASE_START_TEXT);
     p = Put_Int(p, frame);
-    p = Put_Lit(p, ")\n        #declare HERMITE_VEC = <");
+    p = Put_Lit(p, INC_CASE_END_TEXT INC_LINE_END_TEXT INC_VEC_START_TEXT INC_VECTOR_START_TEXT);
     p = Put_Float(p, Point.x);
-    *p++ = ',';
+    *p++ = Byte_Of(Separator);
     p = Put_Float(p, Point.y);
-    *p++ = ',';
+    *p++ = Byte_Of(Separator);
     p = Put_Float(p, Point.z);
-    p = Put_Lit(p, ">;\n");
+    p = Put_Lit(p, INC_VECTOR_END_TEXT INC_DECLARE_END_TEXT INC_LINE_END_TEXT);
     if (Motion)
         p = Put_Motion(p, VVel[frame], VDir[frame], VDist[frame]);
-    Line_End(Put_Lit(p, "        #break;\n"));
+    if (Orient) // the direction is declared once, with the motion when there is one
+        p = Put_Orient(p, !Motion, VDir[frame], VUp[frame], VRight[frame]);
+    Line_End(Put_Lit(p, INC_BREAK_TEXT INC_LINE_END_TEXT));
 }
 
+// Writes the case of one frame when options add lines to it: the motion's,
+// the orientation's, or both.
 RARE_PATH void Write_Motion_Case(const EndPointRecTyp &Point, int16_t frame)
 {
-    Write_Case<true>(Point, frame);
+    Write_Case<true, false>(Point, frame);
+}
+RARE_PATH void Write_Orient_Case(const EndPointRecTyp &Point, int16_t frame)
+{
+    Write_Case<false, true>(Point, frame);
+}
+RARE_PATH void Write_Motion_Orient_Case(const EndPointRecTyp &Point, int16_t frame)
+{
+    Write_Case<true, true>(Point, frame);
 }
 
 } // namespace
 
 void Write_Output(const EndPointRecTyp &Point, int16_t frame)
 {
-    if (!MotionOption)
-        Write_Case<false>(Point, frame);
+    if (!Wr.OptionLines)
+        Write_Case<false, false>(Point, frame);
     else
-        Write_Motion_Case(Point, frame);
+        Wr.Option_Case(Point, frame);
 }
 
 void End_Output()
 {
     char *p = Line_Start();
-    Line_End(Put_Lit(p, "    #else\n        #error \"Invalid Hermite Frame\"\n"
-                         "#end // switch HERMITE_FRAME\n"));
+    Line_End(Put_Lit(p, INC_ELSE_TEXT INC_LINE_END_TEXT INC_ERROR_TEXT INC_LINE_END_TEXT
+                            INC_END_TEXT INC_LINE_END_TEXT));
     Flush_Buffer();
 }
 

@@ -1,5 +1,5 @@
 // Writes the include file to OutFile: the header with the echo of the control
-// points, one #case per frame declaring HERMITE_VEC, and the closing lines.
+// points, one case per frame declaring its position, and the closing lines.
 #ifndef TRAGORA_WRITER_H
 #define TRAGORA_WRITER_H
 
@@ -9,53 +9,32 @@
 
 #include "../core/records.h"
 
-// Room for the widest number written: 39 integer digits, sign, point, six
-// decimals and the terminator.
-const int MaxNumber = 48;
+// The most whole digits a number has (those of the largest float), and room
+// for the widest number written: they, sign, point, six decimals and the
+// terminator.
+const int MaxWholeDigits = 39;
+const int MaxNumber = MaxWholeDigits + 9;
 
 // Writes v with six decimals, rounded from its exact binary value with ties
 // to even (as "%f" of a correctly rounding C library does), and with no sign
 // on a value that rounds to zero.  Gives the length.
 int Format_Float(float v, char (&Text)[MaxNumber]);
 
-// The same by the road of the motion's vectors (HERMITE_VEL and HERMITE_DIR),
-// which must give the same text: for the tests.
+// The same by the road of the motion's and the orientation's vectors, which
+// must give the same text: for the tests.
 int Format_Small_Float(float v, char (&Text)[MaxNumber]);
-
-// The lines that begin an include file (Start_Output writes them, Is_Include
-// looks for them): the header, the start of every comment line, and the
-// switch on the frame number.
-constexpr char CommentStart[] = "//";
-constexpr char HeaderLine[] =
-    "// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)\n";
-constexpr char SwitchLine[] = "#switch(HERMITE_FRAME)";
-// With --motion and --even-speed, a comment line each after the echo; with
-// --motion, each #case also declares HERMITE_VEL, HERMITE_DIR and
-// HERMITE_DIST after HERMITE_VEC, one line each.
-constexpr char MotionLine[] =
-    "// --motion: HERMITE_VEL (per frame), HERMITE_DIR and HERMITE_DIST in every case\n";
-constexpr char EvenSpeedLine[] =
-    "// --even-speed: the frames of each segment at equal distances along it\n";
-
-// The start of the one line after the header in the include left by a failed
-// run: an #error directive that stops the render with the run's message.
-constexpr char FailedLine[] = "#error \"tragora: ";
 
 // True when Start, the first Len bytes of a file (all of it when shorter than
 // it is read), is a file this tool could have written, whole or cut short:
 // read line by line against what the writer produces (the header, the echo,
 // the switch, the cases in order, the closing lines; or the header and the
-// failed run's #error line; the header may be the mark of a file still being
-// written in place), up to the first difference, with LF or CR LF line ends.
-// An empty file is not one.
+// line of a failed run's message; the header may be the mark of a file
+// still being written in place), up to the first difference, with LF or
+// CR LF line ends.  An empty file is not one.
 bool Is_Include(const char *Start, size_t Len);
 
-// Is_Include with every line read by its full steps, none by its quick road
-// (which must agree with them): for the tests that hold the two together.
-bool Is_Include_By_Steps(const char *Start, size_t Len);
-
 // Writes the include that a failed run leaves in place of an include file:
-// the header and one #error line that stops the render with "tragora: " and
+// the header and one line that stops the render with the tool's name and
 // Message, the run's one-line failure.
 void Write_Failed_Include(FILE *Out, const char *Message);
 
@@ -64,14 +43,14 @@ void Write_Failed_Include(FILE *Out, const char *Message);
 // as the four characters \xHH.  False when a write fails.
 bool Write_Pov_String(FILE *Out, const char *Text);
 
-// Writes the header, the control-point echo and the #switch line.
+// Writes the header, the control-point echo and the switch line.
 void Start_Output();
 
-// Writes the #case for one frame.
+// Writes the case of one frame.
 void Write_Output(const EndPointRecTyp &Point, int16_t frame);
 
-// Writes the #else branch and closes the #switch, and hands everything still
-// held in the writer's buffer to OutFile.
+// Writes the closing lines (the branch of any other frame and the switch's
+// end), and hands everything still held in the writer's buffer to OutFile.
 void End_Output();
 
 // The writer's buffered output, for another text with the same numbers
