@@ -142,7 +142,7 @@ row "x86-64, 100 control points of 10 frames, seven decimals each ($(wc -c < "$w
 # The options, in both x86-64 arithmetics: beside cat of the include file
 # each writes (--motion's is about three times longer) and beside the plain
 # run of the same arithmetic.
-for opts in --motion --even-speed "--motion --even-speed"; do
+for opts in --motion --even-speed "--motion --even-speed" --orient "--motion --orient"; do
   for build in "x87 build-bench/bench/tragora_unprobed $x87" "software build-bench/tragora $soft"; do
     set -- $build
     rm -f "$work/opt.inc"

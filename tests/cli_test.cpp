@@ -216,6 +216,12 @@ TEST_F(CliTest, OptionsAndNames)
         {"three.txt path.inc --even-speed", "path.inc", "three_points_even.inc"},
         {"--even-speed three.txt --motion path.inc", "path.inc", "three_points_even_motion.inc"},
         {"--motion --even-speed -- three.txt path.inc", "path.inc", "three_points_even_motion.inc"},
+        {"three.txt --orient path.inc", "path.inc", "three_points_orient.inc"},
+        {"--orient three.txt path.inc --even-speed --motion", "path.inc",
+         "three_points_even_motion_orient.inc"},
+        {"--orient three.txt path.inc", "path.inc", "three_points_orient.inc"}, // over --orient's
+        {"three.txt path.inc --Orient", nullptr,
+         "tragora: unknown option --Orient; see tragora --help\n"},
         {"-- -dash.txt path.inc", "path.inc", "two_points.inc"},
         {"./-dash.txt path.inc", "path.inc", "two_points.inc"},
         {"path.txt -- --motion", "--motion", "two_points.inc"}, // a name after --
@@ -338,7 +344,8 @@ TEST_F(CliTest, HelpAndVersion)
         SCOPED_TRACE(Arg);
         Outcome r = Tragora(Arg);
         EXPECT_EQ(r.Status, 1);
-        EXPECT_EQ(r.Out.rfind("usage: tragora [--motion] [--even-speed] [--zero-on-success]\n"
+        EXPECT_EQ(r.Out.rfind("usage: tragora [--motion] [--even-speed] [--orient] "
+                              "[--zero-on-success]\n"
                               "               [control-point-file [include-file]]\n",
                               0),
                   0u)
@@ -346,6 +353,7 @@ TEST_F(CliTest, HelpAndVersion)
         EXPECT_NE(r.Out.find("Exit status: 1 when the include file is written"), std::string::npos);
         EXPECT_NE(r.Out.find("  --motion "), std::string::npos);
         EXPECT_NE(r.Out.find("  --even-speed "), std::string::npos);
+        EXPECT_NE(r.Out.find("  --orient "), std::string::npos);
         EXPECT_EQ(r.Err, "");
         EXPECT_EQ(Listing(), "");
     }

@@ -58,12 +58,13 @@ std::vector<std::string> Array(const std::string &Scene, const std::string &Name
     return r;
 }
 
-// The vectors an include file declares, frame by frame, in the scene's
-// spelling ("<x, y, z>").
-std::vector<std::string> Declared(const std::string &Include)
+// The vectors an include file declares as Name (HERMITE_VEC unless given),
+// frame by frame, in the scene's spelling ("<x, y, z>").
+std::vector<std::string> Declared(const std::string &Include,
+                                  const std::string &Name = "HERMITE_VEC")
 {
     std::vector<std::string> r;
-    std::regex Declare(" *#declare HERMITE_VEC = <([^,]*),([^,]*),([^,]*)>;");
+    std::regex Declare(" *#declare " + Name + " = <([^,]*),([^,]*),([^,]*)>;");
     std::smatch m;
     for (const std::string &Line : Lines(Include))
         if (std::regex_match(Line, m, Declare))
@@ -203,6 +204,30 @@ TEST_F(PreviewTest, OptionsOfTheTool)
     Outcome r = Preview("--spead path.txt");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "tragora-preview: unknown option --spead; see tragora-preview --help\n");
+}
+
+// --orient adds every frame's up vector, tragora --orient's HERMITE_UP to
+// the digit (at an even speed, the even path's), for the body to draw; the
+// frames stay as they are, and without the option there is none.
+TEST_F(PreviewTest, UpVectorsWithOrient)
+{
+    Spit(At("path.txt"), Slurp(std::string(EXAMPLES) + "/figure8.txt"));
+    ASSERT_EQ(Preview("path.txt").Status, 1);
+    std::string Plain = Slurp(At("path_preview.pov"));
+    EXPECT_EQ(Plain.find("#declare UP = array["), std::string::npos);
+    for (const char *Even : {"", " --even-speed"}) {
+        SCOPED_TRACE(Even);
+        ASSERT_EQ(Run(TRAGORA_BIN, std::string("--orient path.txt up.inc") + Even).Status, 1);
+        Outcome r = Preview(std::string("path.txt --orient") + Even);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, "");
+        std::string Scene = Slurp(At("path_preview.pov"));
+        std::string Include = Slurp(At("up.inc"));
+        std::vector<std::string> Up = Array(Scene, "UP");
+        EXPECT_EQ(Up.size(), Array(Scene, "POS").size());
+        EXPECT_EQ(Up, Declared(Include, "HERMITE_UP"));
+        EXPECT_EQ(Array(Scene, "POS"), Declared(Include));
+    }
 }
 
 // The frames the control points land on, where the generator's float
@@ -521,7 +546,8 @@ TEST_F(PreviewTest, HelpVersionAndUsage)
 {
     Outcome r = Preview("--help");
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Out.rfind("usage: tragora-preview [--motion] [--even-speed] [--zero-on-success]\n"
+    EXPECT_EQ(r.Out.rfind("usage: tragora-preview [--motion] [--even-speed] [--orient] "
+                          "[--zero-on-success]\n"
                           "                       control-point-file [scene-file]\n",
                           0),
               0u);
@@ -532,8 +558,8 @@ TEST_F(PreviewTest, HelpVersionAndUsage)
     r = Preview("");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "");
-    EXPECT_EQ(r.Err, "usage: tragora-preview [--motion] [--even-speed] [--zero-on-success] "
-                     "control-point-file [scene-file]\n");
+    EXPECT_EQ(r.Err, "usage: tragora-preview [--motion] [--even-speed] [--orient] "
+                     "[--zero-on-success] control-point-file [scene-file]\n");
 }
 
 // --zero-on-success turns the two statuses round, and nothing else: a

@@ -2,7 +2,7 @@
 // through them with one position per frame, and writes a POV-Ray include file
 // that declares HERMITE_VEC for the frame in HERMITE_FRAME.
 //
-//   tragora [--motion] [--even-speed] [--zero-on-success]
+//   tragora [--motion] [--even-speed] [--orient] [--zero-on-success]
 //           [control-point-file [include-file]]
 //
 // Missing names are asked for on the console.  The exit status is 1 for a
@@ -17,7 +17,7 @@
 
 namespace {
 
-const char Usage[] = "usage: tragora [--motion] [--even-speed] [--zero-on-success]\n"
+const char Usage[] = "usage: tragora [--motion] [--even-speed] [--orient] [--zero-on-success]\n"
                      "               [control-point-file [include-file]]\n"
                      "\n"
                      "Reads control points (x y z  dx dy dz  frames: seven numbers a point,\n"
@@ -31,6 +31,10 @@ const char Usage[] = "usage: tragora [--motion] [--even-speed] [--zero-on-succes
                      "                and HERMITE_DIST (the distance along the path from frame 0)\n"
                      "  --even-speed  the frames of each segment lie at equal distances along\n"
                      "                it; the frame count and the key points' frames stay\n"
+                     "  --orient      every #case also declares HERMITE_DIR, HERMITE_UP (length 1,\n"
+                     "                square to it, never flipping), HERMITE_RIGHT and\n"
+                     "                HERMITE_TURN, a transform that turns a model facing +z\n"
+                     "                with +y up to face along the path\n"
                      "  --zero-on-success  exit status 0 for a complete run and 1 for a failed\n"
                      "                one, as make, CI and the shell's && take them:\n"
                      "                tragora --zero-on-success path.txt path.inc && povray ...\n"

@@ -68,6 +68,7 @@ enum WordKind {
     WordName,
     WordMotion,
     WordEvenSpeed,
+    WordOrient,
     WordZeroOnSuccess,
     WordHelp,
     WordVersion,
@@ -83,6 +84,8 @@ WordKind Kind_Of(const char *Word)
         return WordMotion;
     if (strcmp(Word, "--even-speed") == 0)
         return WordEvenSpeed;
+    if (strcmp(Word, "--orient") == 0)
+        return WordOrient;
     if (strcmp(Word, "--zero-on-success") == 0)
         return WordZeroOnSuccess;
     if (strcmp(Word, "--help") == 0 || strcmp(Word, "-h") == 0)
@@ -110,6 +113,7 @@ CommandRec Read_Command_Line(int argc, char **argv)
     CommandRec c = {0, nullptr, false, false, false};
     MotionOption = false;
     EvenSpeedOption = false;
+    OrientOption = false;
     bool Options = true; // no "--" yet
     for (int i = 1; i < argc; i++) {
         WordKind k = Options ? Kind_Of(argv[i]) : WordName;
@@ -119,6 +123,8 @@ CommandRec Read_Command_Line(int argc, char **argv)
             MotionOption = true;
         else if (k == WordEvenSpeed)
             EvenSpeedOption = true;
+        else if (k == WordOrient)
+            OrientOption = true;
         else if (k == WordZeroOnSuccess)
             c.ZeroOnSuccess = true;
         else if (k == WordHelp)

@@ -50,13 +50,14 @@ extern RunRecTyp Run;
 inline int Exit_Status(int Status) { return Run.ZeroOnSuccess ? 1 - Status : Status; }
 
 // Starts a run of Program: makes sure of the standard streams, takes the
-// options out of the command line (--motion, --even-speed,
-// --zero-on-success, --help, -h, --version, anywhere before a "--"; after it every word is a name), answers
-// --help or --version on standard output, and sets up the run and its tables
-// with the names in Run.Args.  False when the run has ended already, with the
-// status for main to return: the option was answered, or the command line
-// holds another word beginning with "-", more than two names, or names that
-// the system's calls cannot take (through End_Run).
+// options out of the command line (--motion, --even-speed, --orient,
+// --zero-on-success, --help, -h, --version, anywhere before a "--"; after it
+// every word is a name), answers --help or --version on standard output, and
+// sets up the run and its tables with the names in Run.Args.  False when the
+// run has ended already, with the status for main to return: the option was
+// answered, or the command line holds another word beginning with "-", more
+// than two names, or names that the system's calls cannot take (through
+// End_Run).
 bool Start_Run(const ProgramRecTyp &Program, int argc, char **argv, int &Status);
 
 // Copies a command-line argument into a name buffer; a name too long is

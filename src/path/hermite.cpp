@@ -22,6 +22,7 @@
 
 #include "../core/records.h"
 #include "motion.h"
+#include "orient.h"
 #include "softext.h"
 
 int16_t KeyFrame[MaxCtrl];
@@ -204,6 +205,7 @@ struct PathStateRecTyp {
     SegmentStoreRec<long double> NativeStore;
     SegmentStoreRec<SoftExt> SoftStore;
     bool Used_Native; // the arithmetic of the last path, for Native_Ext_Used
+    bool FrameMotion; // each frame's motion is needed: --motion or --orient
 };
 PathStateRecTyp Ps;
 
@@ -247,12 +249,17 @@ void Motion_Overflow(int Current, int Next)
                 CtrlLine[Current], Current + 1, Next + 1);
 }
 
+// --orient's pass in the arithmetic Ext.
+void Orient_Path(long double) { orient::Orient_Path_Native(); }
+void Orient_Path(const SoftExt &) { orient::Orient_Path_Soft(); }
+
 // Fills VPoints from CPoints in the arithmetic Ext.  A path longer than the
 // table is still stepped through to its end, without computing positions, so
 // that the refusal can say how many positions it asks for.  Arc: the
-// arc-length table is needed (--motion or --even-speed); a path without it
-// takes a loop with none of its steps.  A corner's segment is skipped: it
-// shows no frames and adds nothing to the motion (motion.h, Is_Corner).
+// arc-length table is needed (--motion, --even-speed or --orient, whose up
+// vector turns with the motion's direction); a path without it takes a loop
+// with none of its steps.  A corner's segment is skipped: it shows no frames
+// and adds nothing to the motion (motion.h, Is_Corner).
 template <class Ext, bool Arc> void Hermite_Path()
 {
     WeightMemo<Ext> &Memo = Weight_Memo(Ext(0));
@@ -307,7 +314,7 @@ template <class Ext, bool Arc> void Hermite_Path()
                 const motion::WeightsRec *Vel = nullptr; // the velocity's weights, if kept
                 EndPointRecTyp VtempPoint = Position_At<Ext>(
                     !Arc || Placed == t
-                        ? Memo_Weights(Memo, Known, k, t, Arc && MotionOption ? &Vel : nullptr)
+                        ? Memo_Weights(Memo, Known, k, t, Arc && Ps.FrameMotion ? &Vel : nullptr)
                         : Weights_At<Ext>(Placed),
                     VP1, VP2, VtempPnt1, VtempPnt2);
                 if (!Float_Is_Finite(VtempPoint.x) || !Float_Is_Finite(VtempPoint.y) ||
@@ -317,7 +324,7 @@ template <class Ext, bool Arc> void Hermite_Path()
                                 CtrlLine[Current], Current + 1, Next + 1);
                     return;
                 }
-                if (Arc && MotionOption &&
+                if (Arc && Ps.FrameMotion &&
                     !Motion->Frame_Motion(t, Placed, PointCnt, Current, Vel)) {
                     Motion_Overflow(Current, Next);
                     return;
@@ -346,6 +353,8 @@ template <class Ext, bool Arc> void Hermite_Path()
         Set_Failure("Generating Path: the control points ask for %ld positions; at most %d fit: "
                     "split the path into parts (see \"Long paths\" in docs/guide.md)",
                     Asked, MaxPoints);
+    else if (Arc && OrientOption)
+        Orient_Path(Ext(0));
 }
 
 } // namespace
@@ -374,7 +383,8 @@ bool Native_Ext_Used() { return Ps.Used_Native; }
 void Hermite3D_Native()
 {
     Ps.Used_Native = true;
-    if (MotionOption || EvenSpeedOption)
+    Ps.FrameMotion = MotionOption || OrientOption;
+    if (MotionOption || EvenSpeedOption || OrientOption)
         Hermite_Path<long double, true>();
     else
         Hermite_Path<long double, false>();
@@ -383,7 +393,8 @@ void Hermite3D_Native()
 void Hermite3D_Soft()
 {
     Ps.Used_Native = false;
-    if (MotionOption || EvenSpeedOption)
+    Ps.FrameMotion = MotionOption || OrientOption;
+    if (MotionOption || EvenSpeedOption || OrientOption)
         Hermite_Path<SoftExt, true>();
     else
         Hermite_Path<SoftExt, false>();

@@ -2,7 +2,7 @@
 // same path, and writes a POV-Ray scene that shows the whole path in one
 // picture, with no include file and no other file.
 //
-//   tragora-preview [--motion] [--even-speed] [--zero-on-success]
+//   tragora-preview [--motion] [--even-speed] [--orient] [--zero-on-success]
 //                   control-point-file [scene-file]
 //
 // The scene's name is by default that of the control points with
@@ -19,7 +19,7 @@
 namespace {
 
 const char Usage[] =
-    "usage: tragora-preview [--motion] [--even-speed] [--zero-on-success]\n"
+    "usage: tragora-preview [--motion] [--even-speed] [--orient] [--zero-on-success]\n"
     "                       control-point-file [scene-file]\n"
     "\n"
     "Reads control points as tragora does and writes a POV-Ray scene that shows\n"
@@ -31,6 +31,8 @@ const char Usage[] =
     "  --even-speed  shows the frames as tragora --even-speed places them, at\n"
     "                equal distances along each segment\n"
     "  --motion      accepted as tragora takes it; the picture is the same\n"
+    "  --orient      draws the up vector that tragora --orient declares\n"
+    "                (HERMITE_UP) as green arrows at intervals along the path\n"
     "  --zero-on-success  exit status 0 for a complete run and 1 for a failed\n"
     "                one, as make, CI and the shell's && take them\n"
     "\n"
@@ -77,8 +79,8 @@ int main(int argc, char **argv)
     if (!Start_Run(Preview, argc, argv, Status))
         return Exit_Status(Status);
     if (Run.ArgCnt < 1) {
-        Set_Failure("usage: tragora-preview [--motion] [--even-speed] [--zero-on-success] "
-                    "control-point-file [scene-file]");
+        Set_Failure("usage: tragora-preview [--motion] [--even-speed] [--orient] "
+                    "[--zero-on-success] control-point-file [scene-file]");
         return Exit_Status(End_Run());
     }
     Run.InputName = Copy_Name(InputFileName, Run.Args[0]);

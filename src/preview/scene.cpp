@@ -270,6 +270,16 @@ void Put_Data()
     }
 }
 
+// With --orient: every frame's up vector, which the body draws at intervals.
+void Put_Ups()
+{
+    Put_Lit("// With --orient, every frame's up vector (HERMITE_UP), drawn as green\n"
+            "// arrows at intervals along the path.\n");
+    Put_Count_Line("#declare UP = array[", PointCnt, "] {\n");
+    Put_Vectors(PointCnt, [](int k) { return VUp[k]; });
+    Put_Lit("}\n");
+}
+
 } // namespace
 
 bool Is_Preview_Scene(const char *Start, size_t Len)
@@ -313,6 +323,8 @@ void Write_Scene(const char *InputName, const char *SceneName)
 {
     Put_Header(InputName, SceneName);
     Put_Data();
+    if (OrientOption)
+        Put_Ups();
     Put_Lit("\n");
     Put_Text(SceneBody, sizeof SceneBody);
     Flush_Output();

@@ -32,6 +32,8 @@
 #declare LO = (LO - CENTRE) * UNIT;
 #declare HI = (HI - CENTRE) * UNIT;
 #declare MARK = 0.006 * SIZE;
+// With --orient the up vectors are drawn this long (in scene units).
+#declare UP_LEN = 0.05 * SIZE;
 
 // The speed of a frame is its distance to the next frame (the last frame
 // takes the one before it), in the path's units.
@@ -89,6 +91,12 @@
     #local P = AT_KEY[K];
     #local T = AT_KEY[K] + TAN_SCALE * AT_TAN[K];
     #if (Spans) Span(P) Span(T) #else Fit(P) Fit(T) #end
+  #end
+  #ifdef (UP)
+    #for (K, 0, FRAMES - 1)
+      #local T = AT_POS[K] + UP_LEN * UP[K];
+      #if (Spans) Span(T) #else Fit(T) #end
+    #end
   #end
 #end
 Fit_All(false)
@@ -171,6 +179,25 @@ plane {
       pigment { color rgb <0.1, 0.4, 1> }
       finish { ambient 0.2 }
     }
+  #end
+#end
+
+// With --orient, the up vector of every UP_STEP-th frame (about 40 along
+// the path) and of the last, as a green arrow from the frame's sphere: a
+// flip or a jolt of the up shows before rendering.
+#ifdef (UP)
+  #declare UP_STEP = max(1, floor(FRAMES / 40));
+  #for (K, 0, FRAMES - 1)
+    #if (mod(K, UP_STEP) = 0 | K = FRAMES - 1)
+      #local Tip = AT_POS[K] + UP_LEN * UP[K];
+      #local Base = Tip - 0.3 * UP_LEN * UP[K];
+      union {
+        cylinder { AT_POS[K], Base, 0.35 * MARK }
+        cone { Base, 0.9 * MARK, Tip, 0 }
+        pigment { color rgb <0.2, 0.85, 0.3> }
+        finish { ambient 0.2 }
+      }
+    #end
   #end
 #end
 

@@ -46,12 +46,13 @@ bool Failure_Of(const char *Prefix)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     Reset_Tables();
-    // The options from the bytes' sum: every input runs one of the four sets.
+    // The options from the bytes' sum: every input runs one of the eight sets.
     unsigned Sum = 0;
     for (size_t i = 0; i < Size; i++)
         Sum += Data[i];
     MotionOption = (Sum & 1) != 0;
     EvenSpeedOption = (Sum & 2) != 0;
+    OrientOption = (Sum & 4) != 0;
     InFile = fmemopen(const_cast<uint8_t *>(Data), Size, "r");
     OutFile = fmemopen(Scratch, sizeof Scratch, "w");
     Check(InFile != nullptr && OutFile != nullptr);
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         Ok = Generate_Stage();
         Check(PointCnt >= 0 && PointCnt <= MaxPoints);
         if (Native_Ext_Exact()) { // the software arithmetic gives the same bits
-            static EndPointRecTyp Native[MaxPoints], NativeVel[MaxPoints], NativeDir[MaxPoints];
+            static EndPointRecTyp Native[MaxPoints], NativeVel[MaxPoints], NativeDir[MaxPoints],
+                NativeUp[MaxPoints], NativeRight[MaxPoints];
             static float NativeDist[MaxPoints];
             static char NativeFail[MaxFail];
             int16_t Count = PointCnt;
@@ -73,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
             memcpy(NativeVel, VVel, sizeof NativeVel);
             memcpy(NativeDir, VDir, sizeof NativeDir);
             memcpy(NativeDist, VDist, sizeof NativeDist);
+            memcpy(NativeUp, VUp, sizeof NativeUp);
+            memcpy(NativeRight, VRight, sizeof NativeRight);
             memcpy(NativeFail, FailText, sizeof NativeFail);
             FailText[0] = '\0';
             Hermite3D_Soft();
@@ -80,9 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
             Check(!MotionOption || (memcmp(NativeVel, VVel, Count * sizeof *VVel) == 0 &&
                                     memcmp(NativeDir, VDir, Count * sizeof *VDir) == 0 &&
                                     memcmp(NativeDist, VDist, Count * sizeof *VDist) == 0));
+            Check(!OrientOption || (memcmp(NativeDir, VDir, Count * sizeof *VDir) == 0 &&
+                                    memcmp(NativeUp, VUp, Count * sizeof *VUp) == 0 &&
+                                    memcmp(NativeRight, VRight, Count * sizeof *VRight) == 0));
             Check(strcmp(NativeFail, FailText) == 0);
         }
         Check(Ok ? PointCnt >= 1 : Failure_Of("Generating Path: "));
+        for (int k = 0; Ok && OrientOption && k < PointCnt; k++) { // of length 1, square
+            const EndPointRecTyp &u = VUp[k], &d = VDir[k];
+            double Square = double(u.x) * u.x + double(u.y) * u.y + double(u.z) * u.z;
+            double Along = double(u.x) * d.x + double(u.y) * d.y + double(u.z) * d.z;
+            Check(Square > 1 - 1e-6 && Square < 1 + 1e-6 && Along > -1e-6 && Along < 1e-6);
+        }
     }
     if (Ok) {
         Write_Include();
@@ -94,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         Check(Count(Scratch, Len, "    #case (") == PointCnt);
         Check(Count(Scratch, Len, "-0.000000") == 0);
         Check(Count(Scratch, Len, "#declare HERMITE_DIST = ") == (MotionOption ? PointCnt : 0));
+        Check(Count(Scratch, Len, "#declare HERMITE_TURN = ") == (OrientOption ? PointCnt : 0));
         Check(Is_Include(Scratch, static_cast<size_t>(Len)));
     }
     fclose(OutFile);

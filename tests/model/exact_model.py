@@ -9,17 +9,20 @@ records, it prints the include file that tragora must write, so that a test
 can compare the two byte for byte.  Comments in the file are skipped as
 tragora skips them.
 
-usage: exact_model.py [--motion] [--even-speed] control-points.txt > expected.inc
+usage: exact_model.py [--motion] [--even-speed] [--orient] control-points.txt > expected.inc
        exact_model.py --compare path/to/tragora [--options "--motion"] [control-points.txt ...]
 The second form runs tragora on each file and on a fixed set of random paths,
-without options and with --motion, --even-speed and both, and fails on the
-first include file that differs from the model's; --options gives one set
-of options instead (an empty string for none).
+without options, with --motion, --even-speed and both, and with --orient
+alone, with --motion and with both, and fails on the first include file that
+differs from the model's; --options gives one set of options instead (an
+empty string for none).
 
 With --motion and --even-speed the model follows the tool's fixed method for
 the velocity, the direction, the arc length and its inverse (see
 src/path/motion.h) rounding for rounding; tests/model/motion_bounds.py
-measures how far that method is from the exact values.  Where
+measures how far that method is from the exact values.  With --orient it
+follows the up vector's method (src/path/orient.h) in the same way, and
+tests/model/orient_bounds.py measures its rounding.  Where
 TRAGORA_EMULATOR is set (cross builds: qemu-aarch64, wine64) tragora runs
 under it; a Windows build must end every line with CR LF.
 """
@@ -143,11 +146,12 @@ def frame_ts(last, delta):
             break
 
 
-def hermite(points, motion=False, even=False):
+def hermite(points, motion=False, even=False, orient=False):
     """Returns the frames: each a position (x, y, z) of exact floats, or with
-    motion or even, a tuple (position, velocity, direction, distance)."""
-    if motion or even:
-        return motion_path(points, motion, even)
+    motion or even, a tuple (position, velocity, direction, distance); orient
+    computes the motion too."""
+    if motion or even or orient:
+        return motion_path(points, motion or orient, even)
     out = []
     for cur, last, divisor, p1, d1, p2, d2 in segments(points):
         delta = flt(ext(Fraction(1) / divisor))
@@ -398,6 +402,114 @@ def motion_path(points, motion, even):
     return out
 
 
+# --- --orient, following the tool's method (src/path/orient.h) operation by
+# operation: the up vector turned by two reflections from frame to frame,
+# rolled back toward the sky's up on straight legs by the rotation whose
+# cosine and sine are 3248/3250 and 114/3250.
+
+TURN_BACK = Fraction(1, 1024)
+STRAIGHT = Fraction(1, 65536)
+STEEP = Fraction(1, 64)
+ROLL_COS, ROLL_SIN, ROLL_SCALE = 3248, 114, 3250
+
+
+def o_dot(a, b):
+    return ext(ext(ext(a[0] * b[0]) + ext(a[1] * b[1])) + ext(a[2] * b[2]))
+
+
+def o_cross(a, b):
+    return (flt(ext(a[1] * b[2] - a[2] * b[1])), flt(ext(a[2] * b[0] - a[0] * b[2])),
+            flt(ext(a[0] * b[1] - a[1] * b[0])))
+
+
+def o_less(r, k, m):
+    return tuple(flt(ext(r[i] - ext(k * m[i]))) for i in range(3))
+
+
+def o_reflect(r, m):
+    return o_less(r, ext(2 * o_dot(r, m)), m)
+
+
+def o_sky_square(d):
+    return (flt(ext(0 - d[1] * d[0])), flt(ext(1 - d[1] * d[1])), flt(ext(0 - d[1] * d[2])))
+
+
+def o_sky_up(d):
+    """The sky's up square to d, made square once more, of length 1."""
+    s = o_sky_square(d)
+    p = o_less(s, o_dot(s, d), d)
+    if (d[0] == 0 and d[2] == 0) or is_zero(p):
+        return (Fraction(0), Fraction(0), Fraction(-1 if d[1] > 0 else 1))
+    return unit(p)
+
+
+def o_square_to(r, d):
+    p = o_less(r, o_dot(r, d), d)
+    return o_sky_up(d) if is_zero(p) else unit(p)
+
+
+def o_turned(up, last, d):
+    if d == last:
+        return up
+    n = tuple(flt(ext(last[i] + d[i])) for i in range(3))
+    if o_dot(n, n) < TURN_BACK:
+        return o_square_to(up, d)
+    r = o_reflect(up, unit(n))
+    return o_square_to(o_reflect(r, d), d)
+
+
+def o_rolls_back(last, d):
+    g = tuple(flt(ext(d[i] - last[i])) for i in range(3))
+    return not STRAIGHT < o_dot(g, g) and not ext(d[0] * d[0] + d[2] * d[2]) < STEEP
+
+
+def o_rolled_back(u, d):
+    s = o_sky_square(d)
+    if not 0 < o_dot(u, s):
+        return u
+    target = o_sky_up(d)
+    if not ext(ROLL_SCALE * o_dot(u, target)) < ROLL_COS:
+        return target
+    w = o_cross(d, u)
+    sin = -ROLL_SIN if o_dot(w, target) < 0 else ROLL_SIN
+    v = tuple(flt(ext(ROLL_COS * u[i] + sin * w[i])) for i in range(3))
+    return o_square_to(v, d)
+
+
+def orient_frames(frames):
+    """The up and right vectors of the frames (position, velocity,
+    direction, distance) of a path with --orient; a frame moves on where its
+    position is not the one before's."""
+    ups, rights = [], []
+    up = last = None
+    for k, frame in enumerate(frames):
+        d, moving = frame[2], k == 0 or frame[0] != frames[k - 1][0]
+        if up is None:
+            up = o_sky_up(d)
+        else:
+            u = o_turned(up, last, d)
+            up = o_rolled_back(u, d) if moving and o_rolls_back(last, d) else u
+        last = d
+        ups.append(up)
+        rights.append(o_cross(up, d))
+    return ups, rights
+
+
+ORIENT_LINE = "// --orient: HERMITE_DIR, HERMITE_UP, HERMITE_RIGHT and HERMITE_TURN in every case\n"
+
+
+def orient_lines(frame, up, right, motion):
+    """The lines --orient adds to a frame's case."""
+    o = []
+    if not motion:
+        o.append("        #declare HERMITE_DIR = %s;\n" % vector(frame[2]))
+    o.append("        #declare HERMITE_UP = %s;\n" % vector(up))
+    o.append("        #declare HERMITE_RIGHT = %s;\n" % vector(right))
+    o.append("        #declare HERMITE_TURN = transform { matrix <%s, %s, %s, 0,0,0> }\n" %
+             tuple(",".join(fmt(c) for c in v) for v in (right, up, frame[2])))
+    return o
+
+
 def fmt(v):
     s = "%f" % float(v)
     if s.startswith("-") and s.strip("-0.") == "":
@@ -446,9 +558,11 @@ def vector(v):
     return "<%s,%s,%s>" % tuple(fmt(c) for c in v)
 
 
-def include_file(points, motion=False, even=False):
+def include_file(points, motion=False, even=False, orient=False):
     """The text of the include file for these control points."""
-    frames = hermite(points, motion, even)
+    frames = hermite(points, motion, even, orient)
+    if orient:
+        ups, rights = orient_frames(frames)
     o = []
     o.append("// Tragora 1.2 - now using HERMITE_VEC instead of HERMITE_X,Y,Z (adding semicolons!)\n")
     o.append("// Echoing %d Control Points\n" % len(points))
@@ -458,11 +572,13 @@ def include_file(points, motion=False, even=False):
         o.append(MOTION_LINE)
     if even:
         o.append(EVEN_LINE)
+    if orient:
+        o.append(ORIENT_LINE)
     o.append("\n#switch(HERMITE_FRAME)\n")
     for k, frame in enumerate(frames):
         o.append("    #case (%d)\n" % k)
-        if motion:
-            pos, vel, direction, dist = frame
+        if motion or orient:
+            pos, vel, direction, dist = frame[:4]
         else:
             pos = frame
         o.append("        #declare HERMITE_VEC = %s;\n" % vector(pos))
@@ -470,6 +586,8 @@ def include_file(points, motion=False, even=False):
             o.append("        #declare HERMITE_VEL = %s;\n" % vector(vel))
             o.append("        #declare HERMITE_DIR = %s;\n" % vector(direction))
             o.append("        #declare HERMITE_DIST = %s;\n" % fmt(dist))
+        if orient:
+            o.extend(orient_lines(frame, ups[k], rights[k], motion))
         o.append("        #break;\n")
     o.append("    #else\n")
     o.append("        #error \"Invalid Hermite Frame\"\n")
@@ -487,7 +605,8 @@ def random_path(seed):
     return "".join(lines)
 
 
-OPTION_SETS = ([], ["--motion"], ["--even-speed"], ["--motion", "--even-speed"])
+OPTION_SETS = ([], ["--motion"], ["--even-speed"], ["--motion", "--even-speed"], ["--orient"],
+               ["--motion", "--orient"], ["--motion", "--even-speed", "--orient"])
 
 
 def compare(binary, names, option_sets=OPTION_SETS):
@@ -517,7 +636,8 @@ def compare(binary, names, option_sets=OPTION_SETS):
                         print("%s: not every line ends with CR LF" % what)
                         return 1
                     got = got.replace("\r\n", "\n")
-                if got != include_file(points, "--motion" in options, "--even-speed" in options):
+                if got != include_file(points, "--motion" in options, "--even-speed" in options,
+                                       "--orient" in options):
                     print("%s: include file differs from the exact model" % what)
                     return 1
                 count += 1
@@ -534,8 +654,9 @@ def main():
     args = sys.argv[1:]
     motion = "--motion" in args
     even = "--even-speed" in args
-    names = [a for a in args if a not in ("--motion", "--even-speed")]
-    sys.stdout.write(include_file(read_points(names[0]), motion, even))
+    orient = "--orient" in args
+    names = [a for a in args if a not in ("--motion", "--even-speed", "--orient")]
+    sys.stdout.write(include_file(read_points(names[0]), motion, even, orient))
 
 
 if __name__ == "__main__":

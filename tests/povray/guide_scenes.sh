@@ -167,11 +167,11 @@ for k in 23 24 25; do
     { echo "corner: from frame $k HERMITE_DIST and HERMITE_VEL do not follow the step $step"; failed=1; }
 done
 
-# A heading from --motion: HERMITE_DIR, of length 1, turns a model along x
-# onto the direction of travel with Reorient_Trans, on every frame, the key
+# A heading from --orient: HERMITE_TURN turns a model built along z onto
+# the direction of travel HERMITE_DIR, of length 1, on every frame, the key
 # point of the bend and the last frame included; it points the way the path
 # goes next (to within the bend of one frame).
-runm() { ${TRAGORA_EMULATOR:-} "$tragora" --motion "$@" || [ $? = 1 ] || { echo "tragora --motion $*: failed"; exit 1; }; }
+runm() { ${TRAGORA_EMULATOR:-} "$tragora" --motion --orient "$@" || [ $? = 1 ] || { echo "tragora --motion --orient $*: failed"; exit 1; }; }
 # The vector line $3 (HERMITE_DIR, ...) of frame $2 in the include file $1.
 mvec() { grep -A4 -x "    #case ($2)" "$1" | sed -n "s/^ *#declare $3 = <\(.*\)>;\$/\1/p"; }
 # The number HERMITE_DIST of frame $2 in the include file $1.
@@ -181,17 +181,17 @@ open_n=$(grep -c '#case' open.inc) # 41
 cat > heading.pov <<POV
 #include "transforms.inc"
 #declare HERMITE_FRAME = frame_number;
-#include "open.inc"  // written by tragora --motion
-#declare Arrow = cone { 0, 0.2, x, 0 }
-object { Arrow transform { Reorient_Trans(x, HERMITE_DIR) } translate HERMITE_VEC }
-#declare Turned = vtransform(x, transform { Reorient_Trans(x, HERMITE_DIR) });
+#include "open.inc"  // written by tragora --motion --orient
+#declare Arrow = cone { 0, 0.2, z, 0 }
+object { Arrow transform HERMITE_TURN translate HERMITE_VEC }
+#declare Turned = vtransform(z, HERMITE_TURN);
 $(vdebug P HERMITE_VEC)
 $(vdebug D Turned)
 POV
 for k in 0 10 20 $((open_n - 1)); do
   out=$(parse heading.pov +KFI0 "+KFF$((open_n - 1))" "+SF$k" "+EF$k")
   expect "heading, frame $k: position" "$(vec open.inc "$k")" "$(seen "$out" P)"
-  close "heading, frame $k: the model's x turned onto HERMITE_DIR" "$(mvec open.inc "$k" HERMITE_DIR)" "$(seen "$out" D)" 0.00001
+  close "heading, frame $k: the model's z turned onto HERMITE_DIR" "$(mvec open.inc "$k" HERMITE_DIR)" "$(seen "$out" D)" 0.00001
   if [ "$k" -lt $((open_n - 1)) ]; then
     ahead=$(minus "$(vec open.inc $((k + 1)))" "$(vec open.inc "$k")")
     ahead=$(awk -v a="$ahead" 'BEGIN { split(a, p, ","); l = sqrt(p[1]^2 + p[2]^2 + p[3]^2); printf "%.6f,%.6f,%.6f", p[1] / l, p[2] / l, p[3] / l }')
