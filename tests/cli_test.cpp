@@ -44,14 +44,15 @@ protected:
 
     // Starts tragora in Dir on Args, without waiting, behind the command
     // Before if one is given (setarch -R); its standard streams are the null
-    // device and .stderr.
-    pid_t Start(const std::vector<std::string> &Args, const std::vector<std::string> &Before = {})
+    // device and ErrName (.stderr, or a file of the run's own among others).
+    pid_t Start(const std::vector<std::string> &Args, const std::vector<std::string> &Before = {},
+                const std::string &ErrName = ".stderr")
     {
         pid_t Pid = fork();
         if (Pid != 0)
             return Pid;
         int Null = open("/dev/null", O_RDWR);
-        int Err = open(At(".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int Err = open(At(ErrName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(Null, 0);
         dup2(Null, 1);
         dup2(Err, 2);
@@ -124,7 +125,8 @@ protected:
     // Five rounds of twelve runs at once on out.inc, half of them writing
     // two_points.txt's include and half limits_1000.txt's: every run
     // succeeds, Read then holds one of the two whole, and Dir holds Left.
-    // With In_Place the runs start over a file with a second name.
+    // With In_Place the runs start over a file with a second name.  Each run
+    // has a standard error of its own, shown when it fails.
     void Check_Runs_At_Once(bool In_Place, const char *Read, const char *Left)
     {
         Spit(At("a.txt"), Fixture("two_points.txt"));
@@ -140,9 +142,11 @@ protected:
             SCOPED_TRACE(Round);
             std::vector<pid_t> Runs;
             for (int k = 0; k < 12; k++)
-                Runs.push_back(Start({k % 2 == 0 ? "a.txt" : "b.txt", "out.inc"}));
-            for (pid_t Pid : Runs)
-                EXPECT_EQ(Finish(Pid), 1);
+                Runs.push_back(Start({k % 2 == 0 ? "a.txt" : "b.txt", "out.inc"}, {},
+                                     ".stderr-" + std::to_string(k)));
+            for (int k = 0; k < 12; k++)
+                EXPECT_EQ(Finish(Runs[k]), 1)
+                    << "run " << k << ": " << Slurp(At(".stderr-" + std::to_string(k)));
             std::string Now = Slurp(At(Read));
             EXPECT_TRUE(Now == A || Now == B) << Now.substr(0, 300);
             EXPECT_EQ(Listing(), Left);
@@ -1094,7 +1098,9 @@ TEST_F(CliTest, ConcurrentRuns)
 }
 
 // A scene reading the include file while it is rewritten again and again
-// sees the whole of one version or the other, never a part.
+// sees the whole of one version or the other, never a part; written in
+// place (the file has a second name), it may see a part of one, but never
+// an empty file.
 TEST_F(CliTest, ReaderDuringRewrites)
 {
     Spit(At("a.txt"), Fixture("two_points.txt"));
@@ -1103,26 +1109,36 @@ TEST_F(CliTest, ReaderDuringRewrites)
     std::string A = Slurp(At("out.inc"));
     ASSERT_EQ(Tragora("b.txt out.inc").Status, 1);
     std::string B = Slurp(At("out.inc"));
-    std::string Loop = "cd '" + Dir + "' && for i in $(seq 40); do for f in a.txt b.txt; do " +
-                       Emulator() + "'" TRAGORA_BIN "' $f out.inc; [ $? = 1 ] || exit 1; done; done";
-    pid_t Writer = fork();
-    ASSERT_GE(Writer, 0);
-    if (Writer == 0) {
-        execl("/bin/sh", "sh", "-c", Loop.c_str(), static_cast<char *>(nullptr));
-        _exit(99);
+    for (bool InPlace : {false, true}) {
+        SCOPED_TRACE(InPlace ? "in place" : "replaced");
+        if (InPlace) {
+            ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
+        }
+        std::string Loop = "cd '" + Dir + "' && for i in $(seq 40); do for f in a.txt b.txt; do " +
+                           Emulator() + "'" TRAGORA_BIN "' $f out.inc; [ $? = 1 ] || exit 1; done; done";
+        pid_t Writer = fork();
+        ASSERT_GE(Writer, 0);
+        if (Writer == 0) {
+            execl("/bin/sh", "sh", "-c", Loop.c_str(), static_cast<char *>(nullptr));
+            _exit(99);
+        }
+        int Reads = 0, Partial = 0, Empty = 0, Raw = 0;
+        while (waitpid(Writer, &Raw, WNOHANG) == 0 && Reads < 100000) {
+            std::string Now = Slurp(At("out.inc"));
+            Reads++;
+            Partial += Now != A && Now != B;
+            Empty += Now.empty();
+        }
+        if (Reads == 100000)
+            waitpid(Writer, &Raw, 0);
+        EXPECT_TRUE(WIFEXITED(Raw) && WEXITSTATUS(Raw) == 0) << Raw; // every run complete
+        EXPECT_GT(Reads, 0);
+        EXPECT_EQ(Empty, 0) << "of " << Reads << " reads";
+        if (!InPlace) {
+            EXPECT_EQ(Partial, 0) << "of " << Reads << " reads";
+        }
+        EXPECT_EQ(Listing(), InPlace ? "a.txt b.txt link.inc out.inc" : "a.txt b.txt out.inc");
     }
-    int Reads = 0, Partial = 0, Raw = 0;
-    while (waitpid(Writer, &Raw, WNOHANG) == 0 && Reads < 100000) {
-        std::string Now = Slurp(At("out.inc"));
-        Reads++;
-        Partial += Now != A && Now != B;
-    }
-    if (Reads == 100000)
-        waitpid(Writer, &Raw, 0);
-    EXPECT_TRUE(WIFEXITED(Raw) && WEXITSTATUS(Raw) == 0) << Raw; // every run complete
-    EXPECT_GT(Reads, 0);
-    EXPECT_EQ(Partial, 0) << "of " << Reads << " reads";
-    EXPECT_EQ(Listing(), "a.txt b.txt out.inc");
 }
 
 // The include file keeps its permission bits, owner, links and hard links;
@@ -1908,6 +1924,122 @@ TEST_F(CliTest, InPlaceWriteFaults)
     }
 }
 
+// True when Text begins with the line that stands for an include file's
+// header while it is written in place (the mark, its blanks, and a line end
+// or as much of one as the file holds), followed by the start of Old or of
+// New, each without its first line.
+bool Marked_Then(const std::string &Text, const std::string &Old, const std::string &New)
+{
+    const std::string Mark = "#error \"tragora: being written, or cut off while written\"";
+    if (Text.compare(0, Mark.size(), Mark) != 0)
+        return false;
+    size_t At = Text.find_first_not_of(' ', Mark.size());
+    if (At == std::string::npos)
+        return true;
+    At += Text.compare(At, 1, "\r") == 0;
+    At += Text.compare(At, 1, "\n") == 0;
+    std::string Rest = Text.substr(At);
+    for (const std::string &File : {Old, New}) {
+        size_t Eol = File.find('\n');
+        if (Eol != std::string::npos && File.compare(Eol + 1, Rest.size(), Rest) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A kill at each change of an include file that is written in place (the
+// mark over the old first line, the cut to that line, the mark made as long
+// as the new first line, each block of the rest, the first line) leaves the
+// old file whole or a file that begins with the mark, followed by the rest
+// of the old file or the start of the new one: never an empty file.  The
+// next run takes it for its own.  So too for a preview scene, whose first
+// line, which names the input, grows or shrinks.
+TEST_F(CliTest, KillAtEachChangeOfACopyInPlace)
+{
+    if (getenv("TRAGORA_EMULATOR") != nullptr)
+        GTEST_SKIP() << "a static cross build does not preload";
+    Spit(At("path.txt"), Fixture("limits_1000.txt")); // written in two blocks and more
+    Spit(At("a.txt"), Fixture("two_points.txt"));
+    Spit(At("a_longer_name.txt"), Fixture("two_points.txt"));
+    // What Program writes for Args into out.inc, as a new file.
+    auto Written = [this](const char *Program, const std::string &Args) {
+        EXPECT_EQ(Run_Program(Program, Args + " out.inc", "", "", "</dev/null >/dev/null").Status, 1);
+        std::string Text = Slurp(At("out.inc"));
+        unlink(At("out.inc").c_str());
+        return Text;
+    };
+    std::string Crlf;
+    for (char c : std::string(OlderInclude))
+        Crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    const char *Preview = PREVIEW_BIN;
+    std::string Scene = Written(Preview, "a.txt");
+    std::string MarkOnly = "#error \"tragora: being written, or cut off while written\"";
+    MarkOnly += std::string(Scene.find('\n') - MarkOnly.size(), ' ') + "\n";
+    struct Case {
+        const char *Why;
+        const char *Program;
+        const char *Input;
+        std::string Before;
+        int Changes; // at least, in a complete copy
+    } Cases[] = {
+        // The mark, the cut, two blocks of the rest and the first line.
+        {"an include", TRAGORA_BIN, "path.txt", OlderInclude, 5},
+        // ... and the mark made shorter.
+        {"an include with CR LF line ends, its first line one byte longer", TRAGORA_BIN,
+         "path.txt", Crlf, 6},
+        {"a failed run's include", TRAGORA_BIN, "path.txt",
+         Failed_Include("Reading Input: no control points"), 5},
+        {"a longer include, which the cut must shorten", TRAGORA_BIN, "path.txt",
+         Written(TRAGORA_BIN, "--motion path.txt"), 5},
+        {"an empty file", TRAGORA_BIN, "path.txt", "", 5},
+        // The mark, the cut, the mark made longer or shorter, one block of
+        // the rest, the first line.
+        {"a scene, its first line growing", Preview, "a_longer_name.txt", Scene, 5},
+        {"a scene, its first line shrinking", Preview, "a.txt",
+         Written(Preview, "a_longer_name.txt"), 5},
+        // A scene cut off after its mark (no more to cut: the file must not
+        // grow at the cut).
+        {"a scene of its mark alone, its first line growing", Preview, "a_longer_name.txt",
+         MarkOnly, 5},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Why);
+        unlink(At("out.inc").c_str());
+        unlink(At("link.inc").c_str());
+        std::string Whole = Written(c.Program, c.Input);
+        int Kills = 0;
+        for (int Change = 1;; Change++) {
+            SCOPED_TRACE(Change);
+            ASSERT_LT(Change, 50);
+            Spit(At("out.inc"), c.Before);
+            unlink(At("link.inc").c_str());
+            ASSERT_EQ(link(At("out.inc").c_str(), At("link.inc").c_str()), 0);
+            std::string Faulty = "TRAGORA_FAULT=kill_at TRAGORA_FAULT_AT=" + std::to_string(Change) +
+                                 " LD_PRELOAD='" FAULT_FCLOSE "'" +
+                                 " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0";
+            int Status = Run_Program(c.Program, std::string(c.Input) + " out.inc", "",
+                                     "exec env " + Faulty + " ", "</dev/null >/dev/null 2>.stderr")
+                             .Status;
+            std::string After = Slurp(At("link.inc"));
+            if (Status == 1) { // no change left to kill it at
+                EXPECT_TRUE(After == Whole);
+                break;
+            }
+            Kills++;
+            EXPECT_EQ(Status, -1) << Slurp(At(".stderr")); // killed
+            EXPECT_TRUE(After == c.Before || Marked_Then(After, c.Before, Whole))
+                << testing::PrintToString(After.substr(0, 300));
+            EXPECT_TRUE(!After.empty() || Change == 1);
+            Outcome Next = Run_Program(c.Program, std::string(c.Input) + " out.inc", "", "",
+                                       "</dev/null >/dev/null 2>.stderr");
+            EXPECT_EQ(Next.Status, 1) << Next.Err;
+            EXPECT_TRUE(Slurp(At("link.inc")) == Whole);
+        }
+        EXPECT_GE(Kills, c.Changes);
+        EXPECT_EQ(Listing(), "a.txt a_longer_name.txt link.inc out.inc path.txt");
+    }
+}
+
 // While another program holds the lock of an include file written in place,
 // a run waits a few seconds and then fails, leaving the file as it is.
 TEST_F(CliTest, LockedIncludeFile)
@@ -1931,6 +2063,100 @@ TEST_F(CliTest, LockedIncludeFile)
     r = Tragora("path.txt out.inc");
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(Slurp(At("link.inc")), Fixture("two_points.inc"));
+}
+
+// A file that does not look like the run's own while another program holds
+// its lock (another run caught in the middle of writing it in place) is
+// looked at again once the lock is let go, and refused only if it still
+// does not look like its own.
+TEST_F(CliTest, FileLookedAtAgainWhenItsLockIsLetGo)
+{
+    Spit(At("path.txt"), Fixture("two_points.txt"));
+    const char *Refused = "Opening Output: out.inc was not written by tragora; remove it or "
+                          "choose another name\n";
+    struct Case {
+        const char *Then; // what out.inc holds when the lock is let go
+        int Status;
+        const char *Err;
+    } Cases[] = {
+        {OlderInclude, 1, ""},
+        {"notes I wrote\n", 0, Refused},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Then);
+        Spit(At("out.inc"), "notes I wr");
+        int Held = open(At("out.inc").c_str(), O_RDONLY | O_CLOEXEC); // not the run's
+        ASSERT_GE(Held, 0);
+        ASSERT_EQ(flock(Held, LOCK_EX), 0);
+        pid_t Pid = Start({"path.txt", "out.inc"});
+        // The run has opened out.inc (its first look follows at once).
+        bool Opened = false;
+        std::string Fds = "/proc/" + std::to_string(Pid) + "/fd";
+        for (int Try = 0; Try < 1000 && !Opened; Try++) {
+            DIR *d = opendir(Fds.c_str());
+            while (d != nullptr && !Opened) {
+                dirent *e = readdir(d);
+                if (e == nullptr)
+                    break;
+                char Link[4096];
+                ssize_t n = readlink((Fds + "/" + e->d_name).c_str(), Link, sizeof Link - 1);
+                Opened = n > 0 && std::string(Link, n) == At("out.inc");
+            }
+            if (d != nullptr)
+                closedir(d);
+            if (!Opened)
+                usleep(10000);
+        }
+        EXPECT_TRUE(Opened);
+        usleep(300000);
+        Spit(At("out.inc"), c.Then); // the same file, as the other run leaves it
+        close(Held);
+        EXPECT_EQ(Finish(Pid), c.Status);
+        EXPECT_EQ(Slurp(At(".stderr")), c.Err);
+        EXPECT_EQ(Slurp(At("out.inc")), c.Status == 1 ? Fixture("two_points.inc") : c.Then);
+        EXPECT_EQ(Listing(), "out.inc path.txt");
+    }
+}
+
+// The same when the file is another one, renamed over the name while the
+// run reads its input: the run looks at it again once its lock is let go,
+// before it puts its new file in its place.
+TEST_F(CliTest, FileRenamedOverLookedAtAgainWhenItsLockIsLetGo)
+{
+    ASSERT_EQ(mkfifo(At("in.fifo").c_str(), 0644), 0);
+    std::string Points = Fixture("two_points.txt");
+    struct Case {
+        const char *Then; // what the file renamed over out.inc holds when its lock is let go
+        int Status;
+        const char *Err;
+    } Cases[] = {
+        {OlderInclude, 1, ""},
+        {"notes I wrote\n", 0,
+         "Replacing Output: out.inc was changed during the run and was not written by tragora; "
+         "it is left as it is\n"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Then);
+        Spit(At("out.inc"), OlderInclude);
+        pid_t Pid = Start({"in.fifo", "out.inc"});
+        int Writer = Feed("in.fifo");
+        ASSERT_GE(Writer, 0);
+        EXPECT_NE(Await_Name(".out.inc."), "") << Listing();
+        Spit(At("other.inc"), "notes I wr");
+        int Held = open(At("other.inc").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(Held, 0);
+        ASSERT_EQ(flock(Held, LOCK_EX), 0);
+        ASSERT_EQ(rename(At("other.inc").c_str(), At("out.inc").c_str()), 0);
+        EXPECT_EQ(write(Writer, Points.data(), Points.size()), static_cast<ssize_t>(Points.size()));
+        close(Writer);
+        usleep(300000); // the run has looked at it
+        Spit(At("out.inc"), c.Then);
+        close(Held);
+        EXPECT_EQ(Finish(Pid), c.Status);
+        EXPECT_EQ(Slurp(At(".stderr")), c.Err);
+        EXPECT_EQ(Slurp(At("out.inc")), c.Status == 1 ? Fixture("two_points.inc") : c.Then);
+        EXPECT_EQ(Listing(), "in.fifo out.inc");
+    }
 }
 
 // Runs at once on an include file written in place take turns: one whole

@@ -11,6 +11,10 @@
 //   TRAGORA_FAULT=nospace the write fails with ENOSPC;
 //   TRAGORA_FAULT=kill    the process is killed (SIGKILL) before it writes;
 //   TRAGORA_FAULT=term    SIGTERM is sent to the process, and it writes;
+// and at any change of such a file:
+//   TRAGORA_FAULT=kill_at the process is killed (SIGKILL) before its
+//                         change number $TRAGORA_FAULT_AT (1 for the first)
+//                         of the file, a write or a cut (ftruncate) alike;
 // and to take away the system's randomness:
 //   TRAGORA_FAULT=getrandom        getrandom fails with ENOSYS (a kernel
 //                                  before 3.17, a seccomp filter);
@@ -64,7 +68,38 @@ int Fault_Of_Write(int fd)
     return 0;
 }
 
+// Kills the process before the change to fd that TRAGORA_FAULT=kill_at
+// names, if this is it.
+void Kill_Before_Change(int fd)
+{
+    static int Count;
+    struct stat st;
+    const char *At = getenv("TRAGORA_FAULT_AT");
+    if (!Faulty("kill_at") || At == nullptr || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_nlink < 2)
+        return;
+    if (++Count == atoi(At))
+        kill(getpid(), SIGKILL);
+}
+
 } // namespace
+
+extern "C" int ftruncate(int fd, off_t Size)
+{
+    using CutFn = int (*)(int, off_t);
+    static CutFn Real = reinterpret_cast<CutFn>(dlsym(RTLD_NEXT, "ftruncate"));
+    Kill_Before_Change(fd);
+    return Real(fd, Size);
+}
+
+// The name that ftruncate takes with 64-bit offsets (_FILE_OFFSET_BITS=64).
+extern "C" int ftruncate64(int fd, off64_t Size)
+{
+    using Cut64Fn = int (*)(int, off64_t);
+    static Cut64Fn Real = reinterpret_cast<Cut64Fn>(dlsym(RTLD_NEXT, "ftruncate64"));
+    Kill_Before_Change(fd);
+    return Real(fd, Size);
+}
 
 extern "C" int fclose(FILE *f)
 {
@@ -183,6 +218,7 @@ extern "C" ssize_t write(int fd, const void *Buf, size_t n)
 {
     using WriteFn = ssize_t (*)(int, const void *, size_t);
     static WriteFn Real = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
+    Kill_Before_Change(fd);
     if (int Err = Fault_Of_Write(fd)) {
         errno = Err;
         return -1;
@@ -194,6 +230,7 @@ extern "C" ssize_t pwrite(int fd, const void *Buf, size_t n, off_t At)
 {
     using PwriteFn = ssize_t (*)(int, const void *, size_t, off_t);
     static PwriteFn Real = reinterpret_cast<PwriteFn>(dlsym(RTLD_NEXT, "pwrite"));
+    Kill_Before_Change(fd);
     if (int Err = Fault_Of_Write(fd)) {
         errno = Err;
         return -1;
@@ -206,6 +243,7 @@ extern "C" ssize_t pwrite64(int fd, const void *Buf, size_t n, off64_t At)
 {
     using Pwrite64Fn = ssize_t (*)(int, const void *, size_t, off64_t);
     static Pwrite64Fn Real = reinterpret_cast<Pwrite64Fn>(dlsym(RTLD_NEXT, "pwrite64"));
+    Kill_Before_Change(fd);
     if (int Err = Fault_Of_Write(fd)) {
         errno = Err;
         return -1;

@@ -113,9 +113,7 @@ inline int Model_Verdict(const std::string &Text)
     size_t i = 0, n = Lines.size();
     if (i == n)
         return 0;
-    std::string Mark = InPlaceMark;
-    Mark.resize(Text_Of(HeaderText).size(), ' ');
-    if (!Fixed(i, ::Text(HeaderText)) && !Fixed(i, Mark))
+    if (!Fixed(i, ::Text(HeaderText)))
         return 0;
     if (++i == n)
         return Verdict(true);

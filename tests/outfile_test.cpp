@@ -22,8 +22,12 @@
 
 namespace {
 
-// "Its own" files for these tests: they begin with "SCENE".
-bool Is_Scene(const char *Start, size_t Len) { return Len >= 5 && memcmp(Start, "SCENE", 5) == 0; }
+// "Its own" files for these tests: they begin with "SCENE" (or their first
+// line is still to come).
+bool Is_Scene(const char *Start, size_t Len, size_t MarkedLen)
+{
+    return MarkedLen != 0 || (Len >= 5 && memcmp(Start, "SCENE", 5) == 0);
+}
 // ... and the words for any other file.
 const char *Not_A_Scene(const char *, size_t) { return "is not a scene"; }
 // What a failed run leaves for the scenes of these tests.
@@ -141,6 +145,44 @@ TEST_F(OutFileTest, InPlaceWaitsForTheLock)
     EXPECT_TRUE(Write("old.pov", "SCENE 2\n", true)) << FailText;
     EXPECT_EQ(Slurp_Text(At("link.pov")), "SCENE 2\n");
     EXPECT_EQ(Listing(), "link.pov old.pov");
+}
+
+// What a test of the program's own files is given by Is_Own_File (recorded
+// by Record_Test): the line that stands for a first line still to come is
+// taken off, when it is whole (the mark and blanks, up to a line end or the
+// file's end), and its length given; anything else is given as it is.
+std::string Given;
+bool Record_Test(const char *Start, size_t Len, size_t MarkedLen)
+{
+    Given = std::to_string(MarkedLen) + ":" + std::string(Start, Len);
+    return true;
+}
+
+TEST(OwnFileTest, TheLineOfAFileWrittenInPlaceIsTakenOff)
+{
+    const std::string Mark = "#error \"tragora: being written, or cut off while written\"";
+    const std::string Marked = std::to_string(Mark.size());
+    struct Case {
+        std::string Text, Given;
+    } Cases[] = {
+        {Mark + "   \nSCENE rest\n", std::to_string(Mark.size() + 3) + ":\nSCENE rest\n"},
+        {Mark + "\r\nrest", Marked + ":\r\nrest"},
+        {Mark + "\n", Marked + ":\n"},
+        {Mark + "  ", std::to_string(Mark.size() + 2) + ":"}, // cut off in its blanks
+        {Mark, Marked + ":"},
+        // Not the line of a write in place: given whole.
+        {Mark.substr(0, Mark.size() - 1), "0:" + Mark.substr(0, Mark.size() - 1)},
+        {Mark + " x\n", "0:" + Mark + " x\n"},
+        {Mark + "\t\n", "0:" + Mark + "\t\n"},
+        {" " + Mark + "\n", "0: " + Mark + "\n"},
+        {"SCENE 1\n" + Mark + "\n", "0:SCENE 1\n" + Mark + "\n"},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Text);
+        Given.clear();
+        EXPECT_TRUE(Is_Own_File(Record_Test, c.Text.data(), c.Text.size()));
+        EXPECT_EQ(Given, c.Given);
+    }
 }
 
 // A refused output leaves nothing for Abandon_Output to do: the one exit of

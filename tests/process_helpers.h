@@ -117,8 +117,9 @@ protected:
     std::string At(const std::string &Name) { return Dir + "/" + Name; }
 
     // The names in Dir (or a folder in it), sorted, but those of the files
-    // the test keeps for a run (its streams and notes): a new file left
-    // behind shows here.  Ok, when given, tells whether the folder was read.
+    // the test keeps for a run (its streams and notes, and the standard
+    // errors .stderr-N of runs at once): a new file left behind shows here.
+    // Ok, when given, tells whether the folder was read.
     std::vector<std::string> Names(const std::string &Sub = "", bool *Ok = nullptr)
     {
         static const char *const Own[] = {".stdin", ".stdout", ".stderr", ".rest", ".made",
@@ -128,7 +129,8 @@ protected:
         std::filesystem::directory_iterator i(Sub.empty() ? Dir : At(Sub), e), End;
         for (; !e && i != End; i.increment(e)) {
             std::string n = i->path().filename().string();
-            if (std::find(std::begin(Own), std::end(Own), n) == std::end(Own))
+            if (std::find(std::begin(Own), std::end(Own), n) == std::end(Own) &&
+                n.rfind(".stderr-", 0) != 0)
                 r.push_back(n);
         }
         if (Ok != nullptr)

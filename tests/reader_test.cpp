@@ -355,6 +355,12 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
         {std::string(HeaderLine) + FailedLine + "Reading Input: no control points\"\n",
          "Reading Input: the file is an include file written by tragora, not a file of control "
          "points"},
+        // ... or cut off while it was written in place, its header still to
+        // come.
+        {"#error \"tragora: being written, or cut off while written\"" +
+             std::string(HeaderLine.size() - 1 - 57, ' ') + "\n// Echoing 2 Control Points\n",
+         "Reading Input: the file is an include file written by tragora, not a file of control "
+         "points"},
         {"// Tragora 1.2 is what I use\n# and no points\n", "Reading Input: no control points"},
         {"0 0 0 1 0 0 x\n",
          "Reading Input: line 1: frame count of control point 1 is not a whole number: \"x\""},

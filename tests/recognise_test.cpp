@@ -12,6 +12,10 @@
 
 namespace {
 
+// The line that stands for the header of an include file written in place,
+// until the header is written last (without its padding).
+const char InPlaceMark[] = "#error \"tragora: being written, or cut off while written\"";
+
 // What a run may write over: a file this tool could have written, whole or
 // cut off anywhere, and nothing else.
 class IncludeGrammarTest : public WriterTest {
@@ -35,6 +39,16 @@ protected:
     {
         for (size_t n = 1; n <= Text.size(); n++)
             ASSERT_TRUE(Is_Include(Text.data(), n))
+                << "cut at " << n << ": " << testing::PrintToString(Text.substr(0, n));
+    }
+
+    // Every prefix of Text, a file written in place whose header is still
+    // to come, that holds the whole mark is an include file the output may
+    // replace (as Is_Own_File asks), and none that holds a part of it.
+    void Expect_Every_Marked_Prefix(const std::string &Text)
+    {
+        for (size_t n = 1; n <= Text.size(); n++)
+            ASSERT_EQ(Is_Own_File(Is_Own_Include, Text.data(), n), n >= sizeof InPlaceMark - 1)
                 << "cut at " << n << ": " << testing::PrintToString(Text.substr(0, n));
     }
 
@@ -152,6 +166,12 @@ TEST_F(IncludeGrammarTest, WhatTheWriterWritesWholeOrCutOff)
     std::string Mark = InPlaceMark;
     Mark += std::string(HeaderLine.size() - Mark.size() - 1, ' ') + "\n";
     ASSERT_EQ(Mark.size(), HeaderLine.size());
+    for (const std::string &Text :
+         {Mark + Whole.substr(Mark.size()), Mark + Failed.substr(Mark.size()),
+          Crlf(Mark + Whole.substr(Mark.size()))}) {
+        SCOPED_TRACE(testing::PrintToString(Text.substr(0, 120)));
+        Expect_Every_Marked_Prefix(Text);
+    }
     std::string Motion = With_Motion(Whole);
     std::string Options = With_Options();
     ASSERT_NE(Options.find(MotionLine), std::string::npos);
@@ -159,9 +179,7 @@ TEST_F(IncludeGrammarTest, WhatTheWriterWritesWholeOrCutOff)
     std::string OnlyEven = Edit(Whole, "\n\n#switch", "\n" + std::string(EvenSpeedLine) + "\n#switch");
     for (const std::string &Text :
          {Whole, Crlf(Whole), Failed, Crlf(Failed), Motion, Crlf(Motion), Options, Crlf(Options),
-          OnlyEven,
-          Mark + Whole.substr(Mark.size()), Mark + Failed.substr(Mark.size()),
-          Failed_Include("Writing Output: No space left on device")}) {
+          OnlyEven, Failed_Include("Writing Output: No space left on device")}) {
         SCOPED_TRACE(testing::PrintToString(Text.substr(0, 120)));
         Expect_Every_Prefix(Text);
     }
@@ -241,14 +259,21 @@ TEST_F(IncludeGrammarTest, AnyDifferenceIsRefused)
         {"an unknown escape", Edit(Failed, "no control", "no\\n control")},
         {"an unclosed message", Edit(Failed, "points\"\n", "points\n")},
         {"another program's #error", Edit(Failed, "tragora: ", "povray: ")},
-        // The mark of a file written in place, only at the header's length.
+        // The mark of a file written in place, only at the header's length,
+        // and only in the place of the header.
         {"the mark unpadded", Mark + Whole.substr(Whole.find("// Echoing"))},
+        {"the mark padded too far",
+         std::string(InPlaceMark) + std::string(HeaderLine.size() + 1 - sizeof InPlaceMark, ' ') +
+             Whole.substr(Whole.find("\n"))},
         {"the mark inside the file", Edit(Whole, "    #else\n", Mark)},
+        {"the mark before the header", Mark + Whole},
         {"empty", ""},
     };
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.Why);
         EXPECT_FALSE(Is_Include(c.Text.data(), c.Text.size()))
+            << testing::PrintToString(c.Text.substr(0, 200));
+        EXPECT_FALSE(Is_Own_File(Is_Own_Include, c.Text.data(), c.Text.size()))
             << testing::PrintToString(c.Text.substr(0, 200));
     }
 }

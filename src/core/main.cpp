@@ -56,7 +56,7 @@ const char *Foreign_File(const char *Start, size_t Len)
                : "was not written by tragora";
 }
 
-const ProgramRecTyp Tragora = {Usage, "tragora " TRAGORA_VERSION "\n", Is_Include, Foreign_File,
+const ProgramRecTyp Tragora = {Usage, "tragora " TRAGORA_VERSION "\n", Is_Own_Include, Foreign_File,
                                "tragora", Write_Failed_Include};
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include "../core/records.h"
 #include "../output/writer.h"
+#include "../system/outfile.h"
 #include "decimal.h"
 
 namespace {
@@ -164,7 +165,8 @@ bool Check_Encoding()
     // is not looked at further.
     const char *Text = reinterpret_cast<const char *>(b) + Rd.InPos;
     size_t Left = static_cast<size_t>(n - Rd.InPos);
-    Rd.IsInclude = Left > 0 && (Text[0] == '/' || Text[0] == '#') && Is_Include(Text, Left);
+    Rd.IsInclude = Left > 0 && (Text[0] == '/' || Text[0] == '#') &&
+                   Is_Own_File(Is_Own_Include, Text, Left);
     return true;
 }
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../system/outfile.h"
 #include "include_text.h"
 
 namespace {
@@ -612,38 +611,23 @@ bool Begins_With(const char *Start, size_t Len, const char *Text, size_t n)
     return memcmp(Start, Text, Len < n ? Len : n) == 0;
 }
 
-// ---------------------------------------------------------------------------
-// The mark of a file being written in place, in its first line until the
-// header is written last (InPlaceMark)
-
-// True when the Len bytes at Start may begin with the mark.
-bool Begins_With_Mark(const char *Start, size_t Len)
-{
-    return Begins_With(Start, Len, InPlaceMark, sizeof InPlaceMark - 1);
-}
-
-// Matches the mark, padded with blanks to the header's length, when the
-// bytes begin with it; true when they did.
-bool Match_In_Place_Mark(ScanRecTyp &S)
-{
-    size_t MarkLen = sizeof InPlaceMark - 1;
-    const char *Differs = Difference(S.At, InPlaceMark, MarkLen);
-    if (Differs != nullptr && Differs < S.End)
-        return false;
-    S.At = Match_Bytes(S.At, InPlaceMark, MarkLen, S.FailAt);
-    for (size_t n = MarkLen; n < Text_Of(HeaderText).size() && Going(S); n++)
-        S.At = Match_Bytes(S.At, " ", 1, S.FailAt);
-    return true;
-}
-
 } // namespace
 
-bool Is_Include(const char *Start, size_t Len)
+namespace {
+
+// Is_Own_Include: the header, or with MarkedLen not 0 a line of that length
+// that stands for it, the file being written in place (Start then begins at
+// that line's end).  Such a line is as long as the header, shorter only when
+// the file ends in it.
+bool Recognise(const char *Start, size_t Len, size_t MarkedLen)
 {
-    // A file that does not begin as one (with the header or the in-place
-    // mark) is told at once, before its last bytes are copied.
-    if (Len == 0 || (!Begins_With(Start, Len, Text_Of(HeaderText).data(), Text_Of(HeaderText).size()) &&
-                     !Begins_With_Mark(Start, Len)))
+    const size_t HeaderLen = Text_Of(HeaderText).size();
+    if (MarkedLen != 0 && Len == 0)
+        return MarkedLen <= HeaderLen;
+    // A file that does not begin as one is told at once, before its last
+    // bytes are copied.
+    if (MarkedLen == 0 ? Len == 0 || !Begins_With(Start, Len, Text_Of(HeaderText).data(), HeaderLen)
+                       : MarkedLen != HeaderLen)
         return false;
     char Tail[2 * MostRead];
     ScanRecTyp S;
@@ -651,7 +635,7 @@ bool Is_Include(const char *Start, size_t Len)
     S.End = Start + Len;
     S.Tail = Tail;
     Keep_Room(S);
-    if (!Match_In_Place_Mark(S)) {
+    if (MarkedLen == 0) {
         const ItemRec Header[] = {T(HeaderText)};
         Match_Items(S, List(Header));
     }
@@ -667,4 +651,13 @@ bool Is_Include(const char *Start, size_t Len)
     }
     // A stop at the end of the bytes is a file cut off there.
     return Going(S) ? S.At == S.End : S.FailAt >= S.End;
+}
+
+} // namespace
+
+bool Is_Include(const char *Start, size_t Len) { return Recognise(Start, Len, 0); }
+
+bool Is_Own_Include(const char *Start, size_t Len, size_t MarkedLen)
+{
+    return Recognise(Start, Len, MarkedLen);
 }

@@ -28,10 +28,16 @@ int Format_Small_Float(float v, char (&Text)[MaxNumber]);
 // it is read), is a file this tool could have written, whole or cut short:
 // read line by line against what the writer produces (the header, the echo,
 // the switch, the cases in order, the closing lines; or the header and the
-// line of a failed run's message; the header may be the mark of a file
-// still being written in place), up to the first difference, with LF or
+// line of a failed run's message), up to the first difference, with LF or
 // CR LF line ends.  An empty file is not one.
 bool Is_Include(const char *Start, size_t Len);
+
+// Is_Include for a file that the output may replace (OwnFileTest of
+// src/system/outfile.h): MarkedLen, when not 0, says that the header is not
+// there yet (the file is being written in place) but stands for a line of
+// that length, which must be the header's; Start then begins at its line
+// end.
+bool Is_Own_Include(const char *Start, size_t Len, size_t MarkedLen);
 
 // Writes the include that a failed run leaves in place of an include file:
 // the header and one line that stops the render with the tool's name and

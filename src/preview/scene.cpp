@@ -282,19 +282,15 @@ void Put_Ups()
 
 } // namespace
 
-bool Is_Preview_Scene(const char *Start, size_t Len)
+bool Is_Preview_Scene(const char *Start, size_t Len, size_t MarkedLen)
 {
     size_t MarkLen = sizeof SceneMark - 1;
-    if (Len >= MarkLen && memcmp(Start, SceneMark, MarkLen) == 0)
-        return true;
-    // A scene written in place begins with the mark of such a write, padded
-    // with blanks, until its first line is written last; cut off before that,
-    // it is known by its second line, which may be cut short too.
-    size_t At = sizeof InPlaceMark - 1;
-    if (Len < At || memcmp(Start, InPlaceMark, At) != 0)
-        return false;
-    while (At < Len && Start[At] == ' ')
-        At++;
+    if (MarkedLen == 0)
+        return Len >= MarkLen && memcmp(Start, SceneMark, MarkLen) == 0;
+    // A scene written in place has its first line written last; cut off
+    // before that, it is known by its second line, which may be cut short
+    // too.
+    size_t At = 0;
     if (At < Len && Start[At] == '\r')
         At++;
     if (At < Len && Start[At] == '\n')

@@ -17,8 +17,10 @@ const char SceneMark[] = "// tragora-preview ";
 const char FailedSceneLine[] = "#error \"tragora-preview: ";
 
 // True when the Len bytes at Start (the beginning of a file) are those of a
-// preview scene written by this program, a failed run's included.
-bool Is_Preview_Scene(const char *Start, size_t Len);
+// preview scene written by this program, a failed run's included; an
+// OwnFileTest (src/system/outfile.h): with MarkedLen not 0, the scene's
+// first line is not there yet, and Start begins at its line end.
+bool Is_Preview_Scene(const char *Start, size_t Len, size_t MarkedLen);
 
 // Writes to Out the scene that a failed run leaves in place of a preview
 // scene: the mark's line, and one #error line that stops the render with

@@ -97,6 +97,38 @@ const char *Shown_Name(char *Out, size_t Size, const char *Name)
     return Escape_Name(Out, Size, Name);
 }
 
+namespace {
+
+// The first line of a file while it is written in place, padded with blanks
+// to the length of the line it stands for, which is written last: a file
+// cut off meanwhile (a power cut, SIGKILL) stops a render with this message
+// instead of passing for a whole file.  The copy writes it in one write, so
+// a file that holds a part of it only is none of the program's.
+const char InPlaceMark[] = "#error \"tragora: being written, or cut off while written\"";
+const size_t InPlaceMarkLen = sizeof InPlaceMark - 1;
+
+// The length of the line at the start of Text (n bytes) that stands for the
+// first line of a file written in place: InPlaceMark and the blanks after
+// it, up to a line end (CR or LF) or the end of Text; 0 when Text does not
+// begin with such a line.
+size_t Marked_Length(const char *Text, size_t n)
+{
+    if (n < InPlaceMarkLen || memcmp(Text, InPlaceMark, InPlaceMarkLen) != 0)
+        return 0;
+    size_t Len = InPlaceMarkLen;
+    while (Len < n && Text[Len] == ' ')
+        Len++;
+    return Len == n || Text[Len] == '\r' || Text[Len] == '\n' ? Len : 0;
+}
+
+} // namespace
+
+bool Is_Own_File(OwnFileTest Is_Ours, const char *Start, size_t Len)
+{
+    size_t Marked = Marked_Length(Start, Len);
+    return Is_Ours(Start + Marked, Len - Marked, Marked);
+}
+
 // The new file's name: a dot, at most MaxTempBase bytes of the old name
 // (with the dot and the suffix well within a name of 255 bytes), and the
 // suffix, whose X's are TempFill characters of TempDigits.
@@ -252,7 +284,8 @@ bool Held_Still_Ours()
         return false;
     Output.ProbeHeld = false; // Probe now gets what the file holds now
     long n = Now.Size == 0 ? 0 : Read_Start();
-    return n == 0 ? Now.Size == 0 : n > 0 && Output.OursTest(Probe, static_cast<size_t>(n));
+    return n == 0 ? Now.Size == 0
+                  : n > 0 && Is_Own_File(Output.OursTest, Probe, static_cast<size_t>(n));
 }
 
 // True when the new file may replace what the output's name leads to now.
@@ -278,23 +311,58 @@ bool Lock_Held()
     }
 }
 
-// Saves the first line of Text (n bytes) into Head and puts InPlaceMark in
-// its place, padded with blanks to its length; gives that length, or 0 when
-// the line is too short for the mark or too long to save.
-size_t Mark_First_Line(char *Text, size_t n)
+// Puts InPlaceMark over the first line of Text (n bytes, the start of a
+// file), padded with blanks to the line's length and keeping its line end;
+// gives that length, or 0 (Text as it was) when the first MaxHeadLine bytes
+// hold no line end or the line is too short for the mark.
+size_t Mark_Line(char *Text, size_t n)
 {
-    const char *End = static_cast<const char *>(memchr(Text, '\n', n < sizeof Head ? n : sizeof Head));
+    const char *End = static_cast<const char *>(memchr(Text, '\n', n < MaxHeadLine ? n : MaxHeadLine));
     if (End == nullptr)
         return 0;
     size_t Len = static_cast<size_t>(End - Text) + 1;
     size_t Eol = Len >= 2 && Text[Len - 2] == '\r' ? 2 : 1;
-    size_t MarkLen = sizeof InPlaceMark - 1;
-    if (Len < MarkLen + Eol)
+    if (Len < InPlaceMarkLen + Eol)
         return 0;
-    memcpy(Head, Text, Len);
-    memcpy(Text, InPlaceMark, MarkLen);
-    memset(Text + MarkLen, ' ', Len - Eol - MarkLen);
+    memcpy(Text, InPlaceMark, InPlaceMarkLen);
+    memset(Text + InPlaceMarkLen, ' ', Len - Eol - InPlaceMarkLen);
     return Len;
+}
+
+// Saves the first line of Text (n bytes) into Head and puts the mark in its
+// place (Mark_Line); gives its length, 0 when it has no mark.
+size_t Mark_First_Line(char *Text, size_t n)
+{
+    memcpy(Head, Text, n < sizeof Head ? n : sizeof Head);
+    return Mark_Line(Text, n);
+}
+
+// Makes the existing file the mark's line alone, as long as the new file's
+// first line (Mark, Len bytes), so that it is at every moment the old file
+// whole or a file that begins with the mark: the mark goes over the old
+// first line (the rest of the old file kept), then the file is cut to that
+// line, then the mark is made as long as the new line.  Each step is on the
+// disk before the next: a power cut leaves no later step without the ones
+// before.  An old file with no first line that takes the mark (an empty
+// one, or one that may only be written) gets the new line's mark at once,
+// and is cut to it.
+bool Mark_Existing(const char *Mark, size_t Len)
+{
+    static char Old[MaxHeadLine];
+    long n = Output.Readable ? Read_Existing_At(Old, sizeof Old, 0) : 0; // else an empty one
+    size_t OldLen = n > 0 ? Mark_Line(Old, static_cast<size_t>(n)) : 0;
+    if (n < 0 || (OldLen > 0 && !(Write_Existing_At(Old, OldLen, 0) && Sync_Existing())))
+        return false;
+    if (OldLen == 0 && !Write_Existing_At(Mark, Len, 0))
+        return false;
+    // Cut to the shorter line: a shorter new one is cut first (the mark then
+    // ends in its blanks or its line end, rather than a line of blanks
+    // following it), and a file that ends at the old line must not grow.
+    if (!Cut_Existing(OldLen > 0 && OldLen < Len ? OldLen : Len))
+        return false;
+    if (OldLen > 0 && OldLen != Len && !Write_Existing_At(Mark, Len, 0))
+        return false;
+    return Sync_Existing();
 }
 
 // Sets the failure of a lock that another program holds too long.
@@ -341,25 +409,48 @@ bool Fail_Open(int Err)
     return false;
 }
 
+// Reads the start of the existing file into Probe and tells whether it may
+// be written over (*Ours): the bytes read, -1 with errno set.  The first
+// look is taken without the lock, and may catch another run in the middle
+// of writing the file in place (a read that takes in two versions, or a
+// first line as it changes): a file that looks like someone else's is
+// looked at again once the lock is the run's, for OutLockWait seconds at
+// most.  The lock is then kept until the file's stamp is taken.
+long Look_At_Existing(bool *Ours)
+{
+    long n = Read_Start();
+    *Ours = n == 0 || (n > 0 && Is_Own_File(Output.OursTest, Probe, static_cast<size_t>(n)));
+    if (n < 0 || *Ours)
+        return n;
+    Lock_Held(); // not had in time: the second look is taken all the same
+    n = Read_Start();
+    *Ours = n == 0 || (n > 0 && Is_Own_File(Output.OursTest, Probe, static_cast<size_t>(n)));
+    return n;
+}
+
 // Decides how an existing regular file is written, after checking that it
 // may be written over at all, and notes what it is.
-bool Open_Existing(OwnFileTest Is_Ours, ForeignText Foreign)
+bool Open_Existing(ForeignText Foreign)
 {
     long n = -1;
     if (!Output.WasEmpty) {
-        n = Output.Readable ? Read_Start() : -1;
+        bool Ours = false;
+        n = Output.Readable ? Look_At_Existing(&Ours) : -1;
         if (n < 0)
             return Fail_Open(Output.Readable ? errno : EACCES);
-        // Emptied since it was opened: another run is writing it in place.
+        // Emptied since it was opened, by another program: a run writing it
+        // in place never empties it.
         Output.WasEmpty = n == 0;
-        if (n > 0 && !Is_Ours(Probe, static_cast<size_t>(n))) {
+        if (!Ours) {
             Set_Failure("Opening Output: %s %s; remove it or choose another name",
                         Output.ShownName, Foreign(Probe, static_cast<size_t>(n)));
             Let_Go();
             return false;
         }
     }
-    if (!Stamp_Start(n))
+    bool Stamped = Stamp_Start(n);
+    Unlock_Existing(); // if the second look took it
+    if (!Stamped)
         return Fail_Open(errno);
     Output.Mode = OutReplace;
     if (!Output.Linked && Make_Temp())
@@ -460,16 +551,18 @@ bool Put_In_Place(bool FromTemp)
         return false;
     Hold_All_Signals();
     Output.Touched = true;
-    bool Ok = Empty_Existing();
-    size_t HeadLen = 0;
-    for (uint64_t At = 0; Ok;) {
-        long n = Read_Source_At(Chunk, sizeof Chunk, At);
+    long n = Read_Source_At(Chunk, sizeof Chunk, 0);
+    size_t HeadLen = n > 0 ? Mark_First_Line(Chunk, static_cast<size_t>(n)) : 0;
+    bool Ok = n >= 0 && (HeadLen == 0 || Mark_Existing(Chunk, HeadLen));
+    // The rest after the mark's line.  A file without a mark (its first line
+    // too short for it) is written whole over the old one, and cut to its
+    // length after.
+    for (uint64_t At = HeadLen; Ok;) {
+        n = Read_Source_At(Chunk, sizeof Chunk, At);
         if (n <= 0) {
-            Ok = n == 0;
+            Ok = n == 0 && (HeadLen > 0 || Cut_Existing(At));
             break;
         }
-        if (At == 0)
-            HeadLen = Mark_First_Line(Chunk, static_cast<size_t>(n));
         Ok = Write_Existing_At(Chunk, static_cast<size_t>(n), At);
         At += static_cast<uint64_t>(n);
     }
@@ -500,7 +593,7 @@ bool Open_Output(const char *Name, OwnFileTest Is_Ours, ForeignText Foreign, FIL
     case TargetNew:
         Output.Mode = OutReplace;
         return Make_Temp() || Fail_Open(errno);
-    case TargetRegular: return Open_Existing(Is_Ours, Foreign);
+    case TargetRegular: return Open_Existing(Foreign);
     case TargetStream: Output.Mode = OutDirect; return true;
     case TargetOther: return Open_Direct(Name);
     case TargetHeld:

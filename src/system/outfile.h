@@ -8,12 +8,15 @@
 // refuses new files, hard links, an owner a new file cannot keep, a name
 // that cannot be renamed over: a bind mount), the complete new contents are
 // copied into the file itself, under a lock so that runs on one file take
-// turns, with the first line written last (InPlaceMark below).  Just before
+// turns, with the first line written last (OwnFileTest below).  Just before
 // the file is replaced, or a failed run's result is left in it, it is
-// checked to be still what it was when the run began (or the program's own).  An existing file is written over only when it is
-// empty or the program's own (as a test given its first bytes decides); any
-// other is refused before anything is written.  Outputs that are not regular
-// files (pipes, devices, /dev/stdout) are written directly.
+// checked to be still what it was when the run began (or the program's
+// own).  An existing file is written over only when it is empty or the
+// program's own (as a test given its first bytes decides, and decides again
+// under the lock, which another run writing it in place holds, before it
+// refuses the file); any other is refused before anything is written.
+// Outputs that are not regular files (pipes, devices, /dev/stdout) are
+// written directly.
 //
 //   Open_Output -> Start_Writing -> (write to the stream) -> Commit_Output
 //                               any failure on the way -> Abandon_Output
@@ -33,20 +36,24 @@ const char *Shown_Name(char *Out, size_t Size, const char *Name);
 
 // True when an existing file that begins with Start (Len bytes: the whole
 // file, or its first OutProbeSize bytes) may be written over.  Never asked
-// about an empty file, which always may.
-typedef bool (*OwnFileTest)(const char *Start, size_t Len);
+// about an empty file, which always may.  A file written in place begins,
+// until its copy is done (or for good, when the copy was cut off), with a
+// line that stands for its first line, which is written last: that line is
+// taken off before the test is asked (Is_Own_File), and MarkedLen is then
+// the length of the line it stands for, without its line end; Start then
+// begins with that line end, or is empty when the file ends before it.
+// MarkedLen is 0 for a file that begins with its own first line.
+typedef bool (*OwnFileTest)(const char *Start, size_t Len, size_t MarkedLen);
+
+// Is_Ours on the existing file that begins with Start (Len bytes, not
+// empty), the line that stands for its first line taken off first if it
+// begins with one: the one place that knows that line.
+bool Is_Own_File(OwnFileTest Is_Ours, const char *Start, size_t Len);
 
 // How much of an existing file the test is given: more than the largest
 // include file (1000 frames with their motion lines are under 700 KB), so
 // that the whole of one is read.
 const size_t OutProbeSize = 1 << 20;
-
-// The first line of a file while it is written in place, padded with blanks
-// to the length of the line it stands for, which is written last: a file
-// cut off meanwhile (a power cut, SIGKILL) stops a render with this message
-// instead of passing for a whole file.  A recogniser of the program's own
-// files accepts it in place of its first line.
-constexpr char InPlaceMark[] = "#error \"tragora: being written, or cut off while written\"";
 
 // Says what an existing file that Is_Ours refused is, from its first Len
 // bytes (Start null when they were not read), as the words that follow its

@@ -101,6 +101,9 @@ bool Make_Temp();
 // Empties the existing file through the descriptor opened at the start.
 bool Empty_Existing();
 
+// Cuts the existing file to its first Size bytes.
+bool Cut_Existing(uint64_t Size);
+
 // Closes the existing file's descriptor, if it is open.
 bool Close_Existing();
 
@@ -191,10 +194,11 @@ void Release_All_Signals();
 // --- Steps of the policy (outfile.cpp) that the systems' code may use. ---
 
 // Copies the complete new contents (the file named TempName when FromTemp,
-// else the scratch file) over the existing file in place, its first line
-// last behind InPlaceMark, under the lock and with the signals held; the
-// existing file must still be as found (Held_Still_Ours).  False with errno
-// set.
+// else the scratch file) over the existing file in place, under the lock and
+// with the signals held, never leaving it empty: the mark of a file written
+// in place over its first line, the file cut to that line, the rest of the
+// new contents, and their first line last.  The existing file must still be
+// as found (Held_Still_Ours).  False with errno set.
 bool Put_In_Place(bool FromTemp);
 
 #endif

@@ -571,6 +571,8 @@ bool Make_Temp()
 // Empties the existing file through the descriptor opened at the start.
 bool Empty_Existing() { return ftruncate(Sys.Existing, 0) == 0; }
 
+bool Cut_Existing(uint64_t Size) { return ftruncate(Sys.Existing, static_cast<off_t>(Size)) == 0; }
+
 // Closes the existing file's descriptor.
 bool Close_Existing()
 {
@@ -601,8 +603,19 @@ bool Still_Replaceable()
     if (fd < 0)
         return false;
     long n = Read_Start_Of(fd);
-    close(fd); // only read
-    return n >= 0 && Output.OursTest(Probe, static_cast<size_t>(n));
+    bool Ours = n >= 0 && Is_Own_File(Output.OursTest, Probe, static_cast<size_t>(n));
+    // Looked at without its lock, it may be another run's in the middle of
+    // a write in place: it is looked at again once that run lets go of it.
+    for (int Try = 0; !Ours && n >= 0 && Try < OutLockWait * PausesPerSecond; Try++) {
+        if (flock(fd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) {
+            n = Read_Start_Of(fd);
+            Ours = n >= 0 && Is_Own_File(Output.OursTest, Probe, static_cast<size_t>(n));
+            break;
+        }
+        Pause_Briefly();
+    }
+    close(fd); // only read; its lock goes with it
+    return Ours;
 }
 
 // Puts the complete new file in the old one's place, in one step.

@@ -237,6 +237,17 @@ bool Empty_Existing()
     return true;
 }
 
+bool Cut_Existing(uint64_t Size)
+{
+    LARGE_INTEGER At;
+    At.QuadPart = static_cast<LONGLONG>(Size);
+    if (!SetFilePointerEx(Sys.Existing, At, nullptr, FILE_BEGIN) || !SetEndOfFile(Sys.Existing)) {
+        errno = Errno_Of(GetLastError());
+        return false;
+    }
+    return true;
+}
+
 // Closes the existing file's handle.
 bool Close_Existing()
 {
