@@ -111,6 +111,7 @@ line() { awk -v n="$1" -v a="$2" -v b="$catc" 'BEGIN { printf "%-52s %10d  %5.2f
 # options beside cat of their bytes and the plain run.
 runs=()
 options=()
+longest=()
 # A row of the first table: what ran, its arithmetic, its count, and the
 # count of the cat it is compared with (cat of the same bytes by default).
 row() {
@@ -138,6 +139,27 @@ awk -v n="tragora, 100 control points, x86-64, callgrind" -v a="$n100" -v b="$ca
   'BEGIN { printf "%-52s %10d  %5.2f x its cat\n", n, a, a / b }'
 row "x86-64, 100 control points of 10 frames, seven decimals each ($(wc -c < "$work/points100.txt") bytes to read; × \`cat\` of its $(wc -c < "$work/points100.inc") bytes)" \
   "x87 \`long double\`" "$n100" "$cat100"
+
+# The longest path, the most frames an include file holds: 327 control
+# points of 100 frames and a last segment of 67, 32,767 positions (the
+# coordinates kept below 1000, as in the 1000-frame run).  Its instructions
+# per frame beside the 1000-frame run's, new and writing over its include.
+awk 'BEGIN { for (k = 0; k <= 328; k++)
+  printf "%d.25 %d.5 -%d.125   1.5 -2.25 0.75   %d\n", k * 3 % 300, k % 4, k * 7 % 700,
+    k < 327 ? 100 : k == 327 ? 67 : 0 }' > "$work/longest.txt"
+nlong=$(count /dev/null build-bench/bench/tragora_unprobed "$work/longest.txt" "$work/longest.inc")
+overlong=$(count /dev/null build-bench/bench/tragora_unprobed "$work/longest.txt" "$work/longest.inc")
+framelong=$(grep -c '#case' "$work/longest.inc")
+# (No cat beside it: cat's instructions hardly grow with the file, its
+# copying is the kernel's.)
+for row in "x86-64, new include:$nlong:$x87" "x86-64, writing over it:$overlong:$over"; do
+  IFS=: read -r name n base <<<"$row"
+  awk -v name="tragora, $framelong frames, $name" -v a="$n" -v f="$framelong" -v b="$base" \
+    'BEGIN { printf "%-52s %10d  %6.1f a frame, %4.2f x the 1000-frame run%s\n",
+      name, a, a / f, (a / f) / (b / 1000), "'"'"'s" }'
+  longest+=("$(awk -v name="$name" -v a="$n" -v f="$framelong" -v b="$base" \
+    'BEGIN { printf "| %s | %d | %.0f | %.2f |", name, a, a / f, (a / f) / (b / 1000) }')")
+done
 
 # The options, in both x86-64 arithmetics: beside cat of the include file
 # each writes (--motion's is about three times longer) and beside the plain
@@ -218,6 +240,10 @@ if [ -n "$update" ]; then
     echo "| run | arithmetic | instructions | × \`cat\` |"
     echo "|---|---|---:|---:|"
     printf '%s\n' "${runs[@]}" | thousands
+    echo
+    echo "| the longest path, $framelong frames | instructions | a frame | × a frame of the 1000-frame run |"
+    echo "|---|---:|---:|---:|"
+    printf '%s\n' "${longest[@]}" | thousands
     echo
     echo "| options | arithmetic | instructions | × \`cat\` of its bytes | × the plain run |"
     echo "|---|---|---:|---:|---:|"

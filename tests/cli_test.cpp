@@ -17,12 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../src/core/records.h"
 #include "process_helpers.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,6 +199,73 @@ TEST_F(CliTest, LargestInput)
     EXPECT_NE(Inc.find("// Echoing 100 Control Points\n"), std::string::npos);
     EXPECT_NE(Inc.find("    #case (999)\n"), std::string::npos);
     EXPECT_EQ(Inc.find("    #case (1000)\n"), std::string::npos);
+}
+
+// The longest path: as many frames as the table holds, in segments of 32
+// frames, with numbers near a float's largest magnitude, so that with the
+// options the include file is as long as one gets for its control points
+// (about 17 MB; the full table of control points, which the reader's and
+// the generator's tests take, would add 9 MB of echo lines and minutes
+// under an emulator).  It is written within the memory bound, a rerun over
+// it is accepted, and a hand edit at its very end is still seen: the whole
+// file is read before it is written over, not only its start.
+TEST_F(CliTest, LongestPath)
+{
+    std::string Points;
+    const int Segments = (MaxPoints + 31) / 32; // the last one a frame short
+    for (int k = 0; k <= Segments; k++) {
+        int Frames = k < Segments - 1 ? 32 : k == Segments - 1 ? MaxPoints - 32 * k : 0;
+        Points += k % 2 != 0 ? "-3.29999e37 -3.30001e37 -3.29999e37 3.1e32 -3.1e32 3.1e32 "
+                             : "-3.30001e37 -3.29999e37 -3.30001e37 -3.1e32 -3.1e32 -3.1e32 ";
+        Points += std::to_string(Frames) + "\n";
+    }
+    Spit(At("path.txt"), Points);
+    std::string().swap(Points);
+    // The files are held only while they are looked at: a run forked from
+    // this process starts with its resident size, which would count too.
+    auto Digest = [](const std::string &Bytes) { return std::hash<std::string>()(Bytes); };
+    const std::string Options = "--motion --even-speed path.txt path.inc";
+    Outcome r = Tragora(Options);
+    ASSERT_EQ(r.Err, "");
+    ASSERT_EQ(r.Status, 1);
+    size_t Whole;
+    {
+        std::string Inc = Slurp(At("path.inc"));
+        EXPECT_GT(Inc.size(), 16000000u); // sixteen times the start read before
+        EXPECT_NE(Inc.find("// Echoing " + std::to_string(Segments + 1) + " Control Points\n"),
+                  std::string::npos);
+        EXPECT_NE(Inc.find("    #case (" + std::to_string(MaxPoints - 1) + ")\n"),
+                  std::string::npos);
+        EXPECT_EQ(Inc.find("    #case (" + std::to_string(MaxPoints) + ")\n"), std::string::npos);
+        Whole = Digest(Inc);
+    }
+
+    r = Tragora(Options); // over its own include file
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(Digest(Slurp(At("path.inc"))), Whole);
+
+    size_t Edited;
+    {
+        std::string Text = Slurp(At("path.inc"));
+        Text.replace(Text.rfind("#break;\n"), 8, "#break; // the camera cuts here\n");
+        Spit(At("path.inc"), Text);
+        Edited = Digest(Text);
+    }
+    r = Tragora(Options);
+    EXPECT_EQ(r.Err, "Opening Output: path.inc was not written by tragora; remove it or choose "
+                     "another name\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(Digest(Slurp(At("path.inc"))), Edited);
+
+    // The runs' largest resident size, where it is the tool's own.
+#if !defined(__SANITIZE_ADDRESS__)
+    if (getenv("TRAGORA_EMULATOR") == nullptr) {
+        struct rusage Use;
+        ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &Use), 0);
+        EXPECT_LT(Use.ru_maxrss, 64 * 1024) << "KB";
+    }
+#endif
 }
 
 // The options stand anywhere before "--" and give the same bytes wherever

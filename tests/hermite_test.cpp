@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "stage_fixture.h"
@@ -257,7 +258,7 @@ TEST_F(HermiteTest, SingleControlPointNeedsOneFrame)
 
 // Fills the table with segments of the given frame counts, the last of them
 // the final control point.
-void Path(std::initializer_list<int16_t> Frames)
+void Path(const std::vector<int16_t> &Frames)
 {
     CtrlCnt = 0;
     for (int16_t f : Frames) {
@@ -267,35 +268,75 @@ void Path(std::initializer_list<int16_t> Frames)
     }
 }
 
+// Middle segments of 100 frames as many as fit in Total, one of what is left
+// and a last segment of 2 frames (Total - 2 asked in all but the last).
+std::vector<int16_t> Hundreds_Then(long Total, std::vector<int16_t> Before)
+{
+    long Left = Total - 2;
+    for (int16_t f : Before)
+        Left -= f;
+    std::vector<int16_t> Frames = Before;
+    for (; Left > 100; Left -= 100)
+        Frames.push_back(100);
+    Frames.push_back(static_cast<int16_t>(Left));
+    Frames.push_back(2);
+    Frames.push_back(0);
+    return Frames;
+}
+
+// The refusal of a path that asks for n positions.
+std::string Too_Long(long n)
+{
+    return "Generating Path: the control points ask for " + std::to_string(n) +
+           " positions; at most " + std::to_string(MaxPoints) +
+           " fit: split the path into parts (see \"Long paths\" in docs/guide.md)";
+}
+
 TEST_F(HermiteTest, PositionTableLimit)
 {
-    // 8 x 100 + 98 + 100 + a last segment of 2 frames: exactly the table.
-    Path({100, 100, 100, 100, 100, 100, 100, 100, 98, 100, 2, 0});
-    Generate();
-    EXPECT_EQ(PointCnt, MaxPoints);
-
-    // The same frame total, but 107 frames yield 108 positions.
-    Reset_Tables();
-    Path({100, 100, 100, 100, 100, 100, 100, 100, 107, 91, 2, 0});
-    Hermite3D();
-    EXPECT_STREQ(FailText, "Generating Path: the control points ask for 1001 positions; at most "
-                           "1000 fit: split the path into parts (see \"Long paths\" in docs/guide.md)");
-    EXPECT_EQ(PointCnt, MaxPoints);
-
-    // One segment far longer than the table ends at the table.
-    Reset_Tables();
-    Path({32767, 0});
-    Hermite3D();
-    EXPECT_STREQ(FailText, "Generating Path: the control points ask for 32769 positions; at most "
-                           "1000 fit: split the path into parts (see \"Long paths\" in docs/guide.md)");
-    EXPECT_EQ(PointCnt, MaxPoints);
-
-    // Many segments of the largest frame count are counted to their end.
-    Reset_Tables();
-    Path({1, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 2, 0});
-    Hermite3D();
-    EXPECT_STREQ(FailText, "Generating Path: the control points ask for 327683 positions; at most "
-                           "1000 fit: split the path into parts (see \"Long paths\" in docs/guide.md)");
+    std::vector<int16_t> Largest(MaxCtrl, 32767); // every point, the largest count
+    std::vector<int16_t> AllOnes(MaxCtrl, 1); // every point, one frame each but the last two
+    AllOnes[MaxCtrl - 2] = 2;
+    AllOnes[MaxCtrl - 1] = 0;
+    struct Case {
+        const char *Why;
+        std::vector<int16_t> Frames;
+        long Asked; // positions asked for; at most MaxPoints fit
+    } Cases[] = {
+        {"exactly the table", Hundreds_Then(MaxPoints, {}), MaxPoints},
+        {"one position more than the table", Hundreds_Then(MaxPoints + 1, {}), MaxPoints + 1},
+        // The same frame total, but 107 frames yield 108 positions.
+        {"the table's total with an extra frame", Hundreds_Then(MaxPoints, {107}), MaxPoints + 1},
+        {"the table's total less one, and an extra frame", Hundreds_Then(MaxPoints - 1, {107}),
+         MaxPoints},
+        {"every control point the table holds", AllOnes, MaxCtrl},
+        // A last segment of the largest count: its float steps give two more.
+        {"one segment far longer than the table", {32767, 0}, 32769},
+        // Many segments of the largest frame count are counted to their end.
+        {"many segments of the largest count",
+         {1, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 2, 0},
+         327683},
+        // A middle segment of 32767 frames gives 32768, the last one 32769.
+        {"every control point with the largest count", Largest, 32765L * 32768 + 32769},
+        // Past the table a divisor's count is taken from its segment before;
+        // a last segment of the same divisor takes a step more than a middle
+        // one (107 frames in the middle give 108, 108 at the end 109).
+        {"a divisor past the table in the middle and at the end",
+         {32767, 107, 107, 108, 0}, 32768 + 108 + 108 + 109},
+    };
+    for (const Case &c : Cases) {
+        SCOPED_TRACE(c.Why);
+        Reset_Tables();
+        Path(c.Frames);
+        Hermite3D();
+        if (c.Asked <= MaxPoints) {
+            EXPECT_STREQ(FailText, "");
+            EXPECT_EQ(PointCnt, c.Asked);
+        } else {
+            EXPECT_EQ(FailText, Too_Long(c.Asked));
+            EXPECT_EQ(PointCnt, MaxPoints); // stepped to the end, the table filled and no more
+        }
+    }
 }
 
 TEST_F(HermiteTest, PositionsBeyondTheFloatRangeAreRefused)
@@ -317,7 +358,7 @@ TEST_F(HermiteTest, PositionsBeyondTheFloatRangeAreRefused)
 
 } // namespace
 
-// The rules of the animators' guide in README.md and the manual page.
+// The rules of the animators' guide in docs/guide.md and the manual page.
 class GuideTest : public HermiteTest {};
 
 // Key point k lands on frame F1 + ... + F(k-1), exactly on its position; the
@@ -735,9 +776,11 @@ TEST_F(GuideTest, SplitPathKeepsItsSpacing)
     std::vector<float> Short = Part(0, 9, 100);
     EXPECT_NEAR(Short[899] - Short[898], 6.0 / 99, 2e-5);
 
-    Part(0, 10, 101);
-    EXPECT_STREQ(FailText, "Generating Path: the control points ask for 1001 positions; at most "
-                           "1000 fit: split the path into parts (see \"Long paths\" in docs/guide.md)");
+    // One position more than fits: 100-frame middle segments and a last
+    // one that ends a frame past the table.
+    const int Middles = (MaxPoints - 1) / 100;
+    Part(0, Middles + 1, static_cast<int16_t>(MaxPoints + 1 - 100 * Middles));
+    EXPECT_EQ(FailText, Too_Long(MaxPoints + 1));
 }
 
 // Where the last frame lies.  Its parameter t ends within 1.5e-6 of 1 for

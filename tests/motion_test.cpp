@@ -339,8 +339,10 @@ TEST_F(MotionTest, BothArithmeticsAgree)
         Hermite3D_Native();
         int16_t Count = PointCnt;
         std::string Fail = FailText;
-        EndPointRecTyp Pos[MaxPoints], Vel[MaxPoints], Dir[MaxPoints];
-        float Dist[MaxPoints];
+        // Static: a full table's four copies are more than a thread's stack
+        // holds on some systems.
+        static EndPointRecTyp Pos[MaxPoints], Vel[MaxPoints], Dir[MaxPoints];
+        static float Dist[MaxPoints];
         memcpy(Pos, VPoints, sizeof Pos);
         memcpy(Vel, VVel, sizeof Vel);
         memcpy(Dir, VDir, sizeof Dir);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../src/core/records.h"
 #include "process_helpers.h"
 
 #include <algorithm>
@@ -256,10 +257,15 @@ TEST_F(PreviewTest, FramesOfTheControlPoints)
 // scene's name is left as it was (nothing made, no temporary file).
 TEST_F(PreviewTest, BadInputsGiveTheToolsMessages)
 {
-    std::string Positions1001;
-    for (int k = 0; k < 8; k++)
-        Positions1001 += std::to_string(k) + " 0 0 1 0 0 100\n";
-    Positions1001 += "8 0 0 1 0 0 107\n9 0 0 1 0 0 91\n10 0 0 1 0 0 2\n11 0 0 1 0 0 0\n";
+    // One position more than fits: 100-frame middle segments, and a last
+    // one that ends a frame past the table.
+    std::string OneMorePosition;
+    const int Middles = (MaxPoints - 1) / 100;
+    for (int k = 0; k < Middles; k++)
+        OneMorePosition += std::to_string(k) + " 0 0 1 0 0 100\n";
+    OneMorePosition += std::to_string(Middles) + " 0 0 1 0 0 " +
+                       std::to_string(MaxPoints + 1 - 100 * Middles) + "\n" +
+                       std::to_string(Middles + 1) + " 0 0 1 0 0 0\n";
     const std::string Cases[] = {
         "",
         "0 0 0 1 0 0 3\n1 0 0 a 0 0 3\n",
@@ -271,7 +277,7 @@ TEST_F(PreviewTest, BadInputsGiveTheToolsMessages)
         "0 0 1e39 1 0 0 3\n1 0 0 0 0 0 3\n",
         "0 0 0 1 0 0 3\n\n1 0 0 1 0 0 0\n2 0 0 0 0 0 3\n3 0 0 0 0 0 3\n",
         "0 0 0 1 0 0 1\n1 0 0 0 0 0 3\n",
-        Positions1001,
+        OneMorePosition,
         "0 0 0 1 0 0 3\n0 0 3e38\n0 0 3e38 3\n0 0 3e38 0 0 -3e38 3\n",
     };
     for (const std::string &Points : Cases) {

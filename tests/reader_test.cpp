@@ -263,10 +263,11 @@ TEST_F(ReaderTest, NumbersAreConvertedWithCorrectRounding)
 TEST_F(ReaderTest, ShortDecimalsReadAsStrtofReadsThem)
 {
     std::mt19937 Rng(11);
+    const int Points = 100; // to a file
     for (int File = 0; File < 300; File++) {
         std::string Text;
         std::vector<std::string> Words;
-        for (int k = 0; k < MaxCtrl; k++) {
+        for (int k = 0; k < Points; k++) {
             for (int f = 0; f < 6; f++) {
                 std::string w = Rng() % 3 == 0 ? "-" : "";
                 int Len = 1 + static_cast<int>(Rng() % 9);
@@ -286,8 +287,8 @@ TEST_F(ReaderTest, ShortDecimalsReadAsStrtofReadsThem)
         Reset_Tables();
         ASSERT_NO_FATAL_FAILURE(ReadOk(Text));
         TearDown();
-        ASSERT_EQ(CtrlCnt, MaxCtrl);
-        for (int k = 0; k < MaxCtrl; k++) {
+        ASSERT_EQ(CtrlCnt, Points);
+        for (int k = 0; k < Points; k++) {
             const float Got[] = {CPoints[k].Vpt.x,  CPoints[k].Vpt.y,  CPoints[k].Vpt.z,
                                  CPoints[k].DVpt.x, CPoints[k].DVpt.y, CPoints[k].DVpt.z};
             for (int f = 0; f < 6; f++) {
@@ -328,9 +329,11 @@ TEST_F(ReaderTest, LongestNumberIsRead)
 // Inputs that must be refused, with the exact message.
 TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
 {
-    std::string HundredAndOne;
+    std::string OneTooMany;
     for (int k = 0; k <= MaxCtrl; k++)
-        HundredAndOne += "0 0 0 1 0 0 3\n";
+        OneTooMany += "0 0 0 1 0 0 3\n";
+    const std::string TooMany = "Reading Input: line " + std::to_string(MaxCtrl + 1) +
+                                ": more than " + std::to_string(MaxCtrl) + " control points";
     struct Case {
         std::string Text;
         const char *Message;
@@ -500,7 +503,7 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
          "Reading Input: line 2: control point 2 has only 5 of 7 numbers"},
         {"0 0 0 1 0 0 3\n5 0 0\x1a 1 0 0 3\n",
          "Reading Input: line 2: control point 2 has only 3 of 7 numbers"},
-        {HundredAndOne, "Reading Input: line 101: more than 100 control points"},
+        {OneTooMany, TooMany.c_str()},
         {"0 0 0 1 0 0 40000\n",
          "Reading Input: line 1: frame count of control point 1 is outside -32768 to 32767: "
          "\"40000\""},

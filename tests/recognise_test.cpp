@@ -189,13 +189,13 @@ TEST_F(IncludeGrammarTest, AnyDifferenceIsRefused)
 {
     std::string Failed = Failed_Include("Reading Input: no control points");
     std::string Motion = With_Motion(Whole);
-    std::string Cases1000;
-    for (int k = 0; k <= 1000; k++)
-        Cases1000 += "    #case (" + std::to_string(k) +
-                     ")\n        #declare HERMITE_VEC = <0.000000,0.000000,0.000000>;\n        "
-                     "#break;\n";
-    std::string Frames1001 = Whole.substr(0, Whole.find("    #case (0)")) + Cases1000 +
-                             Whole.substr(Whole.find("    #else"));
+    std::string CasesPastTable;
+    for (int k = 0; k <= MaxPoints; k++)
+        CasesPastTable += "    #case (" + std::to_string(k) +
+                          ")\n        #declare HERMITE_VEC = <0.000000,0.000000,0.000000>;\n"
+                          "        #break;\n";
+    std::string FramesPastTable = Whole.substr(0, Whole.find("    #case (0)")) + CasesPastTable +
+                                  Whole.substr(Whole.find("    #else"));
     std::string Mark = std::string(InPlaceMark) + "\n";
     const char *Case1 = "    #case (1)\n";
     size_t Second = Whole.find(Case1);
@@ -234,7 +234,7 @@ TEST_F(IncludeGrammarTest, AnyDifferenceIsRefused)
         {"a minus zero frame count", Edit(Whole, "   9\n", "   -0\n")},
         {"a frame count left out", Edit(Whole, "   9\n", "   \n")},
         {"no empty line before the switch", Edit(Whole, "\n\n#switch", "\n#switch")},
-        {"1001 frames", Frames1001},
+        {"one frame more than the table holds", FramesPastTable},
         {"another error message", Edit(Whole, "Invalid Hermite Frame", "No such frame")},
         {"a line appended", Whole + "#declare Extra = 1;\n"},
         {"an empty line appended", Whole + "\n"},

@@ -258,7 +258,7 @@ TEST_F(SoftExtTest, RandomPathsAgree)
         CtrlCnt = static_cast<int16_t>(n);
         Hermite3D_Native();
         int16_t Count = PointCnt;
-        EndPointRecTyp Want[MaxPoints];
+        static EndPointRecTyp Want[MaxPoints]; // a full table: too large for some stacks
         memcpy(Want, VPoints, sizeof Want);
         std::string Fail = FailText;
         FailText[0] = '\0';
@@ -317,7 +317,7 @@ TEST_F(ArithmeticChoiceTest, PrecisionControlAt53BitsTakesTheSoftware)
     Hermite3D();
     ASSERT_STREQ(FailText, "");
     int16_t Count = PointCnt;
-    EndPointRecTyp Want[MaxPoints];
+    static EndPointRecTyp Want[MaxPoints]; // a full table: too large for some stacks
     memcpy(Want, VPoints, sizeof Want);
 
     fpu_control_t Saved, Short;

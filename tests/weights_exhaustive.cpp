@@ -1,9 +1,11 @@
 // Every Hermite weight a path can reach, in the software arithmetic and on
-// the x87, compared: for each divisor from 1 to 32767, the step Delta, the
-// first 1000 values of t and the four weights of each (about 131 million
-// weights).  Not part of the test suite: run it by hand on x86-64 after
-// touching the software arithmetic or the weights; a few minutes on many
-// cores.
+// the x87, compared: for each divisor from 1 to 32767, the step Delta, every
+// value of t a segment of that divisor reaches (up to the end of a last
+// segment, which ends a step later than a middle one, and at most the
+// position table's MaxPoints) and the four weights of each: about 537
+// million values of t and 2.1 billion weights.  Not part of the test suite:
+// run it by hand on x86-64 after touching the software arithmetic or the
+// weights; a few seconds on six cores (20 s of processor time).
 //
 //   weights_exhaustive [threads]
 #include <atomic>
@@ -21,6 +23,7 @@
 namespace {
 
 std::atomic<uint64_t> Mismatches{0};
+std::atomic<uint64_t> Values{0}; // values of t compared
 std::atomic<int> NextDivisor{1};
 const int MaxDivisor = 32767;
 
@@ -51,8 +54,12 @@ void Worker()
         float NativeDelta = static_cast<float>(static_cast<long double>(1) / Divisor);
         if (Bits_Of(Delta) != Bits_Of(NativeDelta))
             Differ("Delta", Divisor, 0, Delta, NativeDelta);
+        // The last segment's end, the later of the two (as the generator
+        // tests it): its frames include every middle segment's.
+        const long double End = static_cast<long double>(NativeDelta) + 0.999999;
         float t = 0;
-        for (int k = 0; k < MaxPoints; k++) {
+        int k = 0;
+        for (bool Done = false; !Done && k < MaxPoints; k++) {
             HermiteWeightsRec Soft = Weights_Soft(t), Native = Weights_Native(t);
             const float S[4] = {Soft.C1, Soft.C2, Soft.C3, Soft.C4};
             const float N[4] = {Native.C1, Native.C2, Native.C3, Native.C4};
@@ -65,7 +72,9 @@ void Worker()
             if (Bits_Of(Next) != Bits_Of(NativeNext))
                 Differ("next t", Divisor, k, Next, NativeNext);
             t = NativeNext;
+            Done = !(static_cast<long double>(t) < End);
         }
+        Values += static_cast<uint64_t>(k);
     }
 }
 
@@ -86,7 +95,8 @@ int main(int argc, char **argv)
         Pool.emplace_back(Worker);
     for (std::thread &t : Pool)
         t.join();
-    printf("%" PRIu64 " of %d steps, %d values of t and %d weights differ from the x87\n",
-           Mismatches.load(), MaxDivisor, MaxDivisor * MaxPoints, 4 * MaxDivisor * MaxPoints);
+    printf("%" PRIu64 " of %d steps, %" PRIu64 " values of t and %" PRIu64
+           " weights differ from the x87\n",
+           Mismatches.load(), MaxDivisor, Values.load(), 4 * Values.load());
     return Mismatches.load() == 0 ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-// The program-wide tables, constructed with zeros before main runs.
+// The program-wide tables: zeros in BSS, constant-initialised, so that no
+// code runs over them before main.
 #include "records.h"
 
 #include <cstdarg>

@@ -18,16 +18,21 @@ struct EndPointRecTyp {
 };
 
 // One control point: position, tangent, and the frames of the segment that
-// begins here.  The constructor leaves Frames alone, as a plain record would.
+// begins here.  The constructor is constexpr, and so sets Frames to 0 too:
+// the tables of these records are then constant-initialised, zeros in BSS
+// that cost nothing at start-up, instead of being built by a loop over the
+// whole table before main.
 struct CtrlRecTyp {
     EndPointRecTyp Vpt;
     EndPointRecTyp DVpt;
     int16_t Frames;
-    CtrlRecTyp() : Vpt(), DVpt() {}
+    constexpr CtrlRecTyp() : Vpt(), DVpt(), Frames(0) {}
 };
 
-const int MaxCtrl = 100;    // capacity of the control-point table
-const int MaxPoints = 1000; // capacity of the position table
+// The two capacities: frame numbers and counts are 16-bit, so one include
+// file holds at most 32767 frames, and a path at most as many points.
+const int MaxCtrl = 32767;   // capacity of the control-point table
+const int MaxPoints = 32767; // capacity of the position table
 const int MaxName = 255;    // name buffers: 254 characters and the terminator
 const int MaxFail = 512;    // failure text: one line, terminator included
 

@@ -48,9 +48,11 @@ const int InBufSize = 4096;
 const int MaxWordLines = MaxCtrl * FieldCnt + 1;
 
 // After a refusal the rest of the file is read for its layout, up to this
-// many bytes: any control-point file fits many times over, a large file
-// given by mistake is not read to its end.
-const long MaxHintScan = 1L << 20;
+// many bytes: 1 KB a control point, three times a line of seven numbers as
+// long as the tool echoes them, so that any control-point file fits (32 MiB
+// for a full table; never less than 1 MiB), and a large file given by
+// mistake is not read to its end.
+const long MaxHintScan = MaxCtrl * 1024L > 1L << 20 ? MaxCtrl * 1024L : 1L << 20;
 
 // Everything the reader keeps while it reads one file.  Read_Input starts
 // each file from a fresh record, so that nothing of an earlier file is left:

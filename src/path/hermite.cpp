@@ -135,6 +135,7 @@ template <class Ext> struct WeightMemo {
         int Divisor;
         int Start; // its frame 0 in Weights
         int Count; // frames 0 .. Count-1 held
+        long Steps[2]; // positions of a middle [0] and a last [1] segment past the table; 0: unknown
     };
     DivisorRec Divisors[MaxCtrl];
     int DivisorCnt;
@@ -154,7 +155,7 @@ typename WeightMemo<Ext>::DivisorRec *Memo_Divisor(WeightMemo<Ext> &Memo, int di
         if (Memo.Divisors[i].Divisor == divisor)
             return &Memo.Divisors[i];
     typename WeightMemo<Ext>::DivisorRec &d = Memo.Divisors[Memo.DivisorCnt++];
-    d = {divisor, Memo.Used, 0};
+    d = {divisor, Memo.Used, 0, {0, 0}};
     return &d;
 }
 
@@ -185,6 +186,29 @@ HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, typename WeightMemo<Ext>::
         d->Count++;
     }
     return C;
+}
+
+// The positions a segment of divisor d with step Delta yields past the table,
+// where only their count matters: t stepped as the path's loop steps it,
+// once for each divisor and end, so that a refused path of many long
+// segments is counted in milliseconds.
+template <class Ext>
+long Steps_Past_Table(typename WeightMemo<Ext>::DivisorRec &d, float Delta, bool Last)
+{
+    long &Steps = d.Steps[Last];
+    if (Steps > 0)
+        return Steps;
+    float t = 0;
+    bool Done;
+    do {
+        Steps++;
+        t = static_cast<float>(Ext(Delta) + t);
+        if (Last)
+            Done = !(Ext(t) < Ext(Delta) + Ext(EndOfSegment));
+        else
+            Done = !(Ext(t) < Ext(EndOfSegment));
+    } while (!Done);
+    return Steps;
 }
 
 // The arc-length tables of one segment, one per arithmetic.
@@ -308,38 +332,42 @@ template <class Ext, bool Arc> void Hermite_Path()
             Motion_Overflow(Current, Next);
             return;
         }
-        do {
-            if (Asked < MaxPoints) {
-                float Placed = Arc ? Motion->Frame_T(t) : t; // where the frame lies
-                const motion::WeightsRec *Vel = nullptr; // the velocity's weights, if kept
-                EndPointRecTyp VtempPoint = Position_At<Ext>(
-                    !Arc || Placed == t
-                        ? Memo_Weights(Memo, Known, k, t, Arc && Ps.FrameMotion ? &Vel : nullptr)
-                        : Weights_At<Ext>(Placed),
-                    VP1, VP2, VtempPnt1, VtempPnt2);
-                if (!Float_Is_Finite(VtempPoint.x) || !Float_Is_Finite(VtempPoint.y) ||
-                    !Float_Is_Finite(VtempPoint.z)) {
-                    Set_Failure("Generating Path: line %ld: a position between control points %d "
-                                "and %d is beyond the range of a float",
-                                CtrlLine[Current], Current + 1, Next + 1);
-                    return;
+        if (SOFTEXT_RARE(Asked >= MaxPoints)) {
+            Asked += Steps_Past_Table<Ext>(*Known, Delta, Last);
+        } else {
+            do {
+                if (Asked < MaxPoints) {
+                    float Placed = Arc ? Motion->Frame_T(t) : t; // where the frame lies
+                    const motion::WeightsRec *Vel = nullptr; // the velocity's weights, if kept
+                    EndPointRecTyp VtempPoint = Position_At<Ext>(
+                        !Arc || Placed == t
+                            ? Memo_Weights(Memo, Known, k, t, Arc && Ps.FrameMotion ? &Vel : nullptr)
+                            : Weights_At<Ext>(Placed),
+                        VP1, VP2, VtempPnt1, VtempPnt2);
+                    if (!Float_Is_Finite(VtempPoint.x) || !Float_Is_Finite(VtempPoint.y) ||
+                        !Float_Is_Finite(VtempPoint.z)) {
+                        Set_Failure("Generating Path: line %ld: a position between control points %d "
+                                    "and %d is beyond the range of a float",
+                                    CtrlLine[Current], Current + 1, Next + 1);
+                        return;
+                    }
+                    if (Arc && Ps.FrameMotion &&
+                        !Motion->Frame_Motion(t, Placed, PointCnt, Current, Vel)) {
+                        Motion_Overflow(Current, Next);
+                        return;
+                    }
+                    VPoints[PointCnt] = VtempPoint;
+                    PointCnt++;
                 }
-                if (Arc && Ps.FrameMotion &&
-                    !Motion->Frame_Motion(t, Placed, PointCnt, Current, Vel)) {
-                    Motion_Overflow(Current, Next);
-                    return;
-                }
-                VPoints[PointCnt] = VtempPoint;
-                PointCnt++;
-            }
-            Asked++;
-            k++;
-            t = static_cast<float>(Ext(Delta) + t);
-            if (Last)
-                Done = !(Ext(t) < Ext(Delta) + Ext(EndOfSegment));
-            else
-                Done = !(Ext(t) < Ext(EndOfSegment));
-        } while (!Done);
+                Asked++;
+                k++;
+                t = static_cast<float>(Ext(Delta) + t);
+                if (Last)
+                    Done = !(Ext(t) < Ext(Delta) + Ext(EndOfSegment));
+                else
+                    Done = !(Ext(t) < Ext(EndOfSegment));
+            } while (!Done);
+        }
         if (Arc)
             Motion->End_Segment();
         if (Next < CtrlCnt - 1) {

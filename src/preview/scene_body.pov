@@ -216,30 +216,52 @@ plane {
 // would overprint one put down before it moves down below that one.
 #declare LABEL_H = 0.05 * min(TAN_V, TAN_H); // a label's height in the picture
 #declare LABEL_GAP = 0.15 * LABEL_H;
+// A long path of more than MAX_LABELS control points has only about
+// SPARSE_LABELS of them marked, labelled and given its arrow, every
+// LABEL_STEP-th and the last: so many marks would hide the path and so many
+// labels the picture, and placing the labels, each against those put down
+// before, would take POV-Ray minutes.
+#declare MAX_LABELS = 100;
+#declare SPARSE_LABELS = 20;
+#declare LABEL_STEP = 1;
+#if (KEYS > MAX_LABELS) #declare LABEL_STEP = ceil(KEYS / SPARSE_LABELS); #end
+#macro Labelled(K) (mod(K, LABEL_STEP) = 0 | K = KEYS - 1) #end
+// The labelled control point after J, or KEYS after the last.
+#macro Next_Labelled(J)
+  (J >= KEYS - 1 ? KEYS : min(KEYS - 1, (floor(J / LABEL_STEP) + 1) * LABEL_STEP))
+#end
 #declare LABEL_LO = array[KEYS]; // the places the labels take: <across, up>
 #declare LABEL_HI = array[KEYS];
 #declare LABELS_PUT = 0;
 #for (K, 0, KEYS - 1)
-  sphere {
-    AT_KEY[K], 2.5 * MARK
-    pigment { color rgb <0.9, 0.15, 0.1> }
-    finish { ambient 0.2 }
-  }
-  Arrow(AT_KEY[K], TAN_SCALE * AT_TAN[K], 0.6 * MARK)
-  #local First = true;
-  #for (J, 0, K - 1)
-    #if (vlength(KEY_POS[J] - KEY_POS[K]) = 0) #local First = false; #end
+  #if (Labelled(K))
+    sphere {
+      AT_KEY[K], 2.5 * MARK
+      pigment { color rgb <0.9, 0.15, 0.1> }
+      finish { ambient 0.2 }
+    }
+    Arrow(AT_KEY[K], TAN_SCALE * AT_TAN[K], 0.6 * MARK)
   #end
-  #if (First & LABELS)
+  #local First = true;
+  #if (LABELS & Labelled(K))
+    #local J = 0;
+    #while (J < K)
+      #if (vlength(KEY_POS[J] - KEY_POS[K]) = 0) #local First = false; #end
+      #local J = Next_Labelled(J);
+    #end
+  #end
+  #if (First & LABELS & Labelled(K))
     #local Numbers = str(K + 1, 0, 0);
     #local Frames = str(KEY_FRAME[K], 0, 0);
     #local Word = ": frame ";
-    #for (J, K + 1, KEYS - 1)
+    #local J = Next_Labelled(K);
+    #while (J < KEYS)
       #if (vlength(KEY_POS[J] - KEY_POS[K]) = 0)
         #local Numbers = concat(Numbers, ", ", str(J + 1, 0, 0));
         #local Frames = concat(Frames, ", ", str(KEY_FRAME[J], 0, 0));
         #local Word = ": frames ";
       #end
+      #local J = Next_Labelled(J);
     #end
     #local Label = text { ttf "timrom.ttf" concat(Numbers, Word, Frames) 0.01, 0 }
     #local Low = LABEL_H * min_extent(Label);
@@ -314,6 +336,10 @@ plane {
 // scale, and what the include file's six decimals leave of a small path.
 #declare LEGEND_COUNTS = concat(str(FRAMES, 0, 0), " frames (0 to ", str(FRAMES - 1, 0, 0),
                                 "), ", str(KEYS, 0, 0), " control points");
+#if (LABEL_STEP > 1)
+  #declare LEGEND_COUNTS = concat(LEGEND_COUNTS, ", 1 in ", str(LABEL_STEP, 0, 0),
+                                  " shown");
+#end
 #declare LEGEND_SPEED = concat("speed 0 to ", Figures(FASTEST), " units per frame");
 #if (EXTENT = 0)
   #declare LEGEND_SCALE = concat("every frame at <", vstr(3, CENTRE, ", ", 0, 6),

@@ -29,6 +29,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "../core/records.h"
+
 // Copies Name into Out (Size bytes) for a message, its control characters
 // escaped (\n, \t, \x1b ...), so that it cannot break the message's line or
 // send the terminal codes; gives Out.
@@ -51,9 +53,13 @@ typedef bool (*OwnFileTest)(const char *Start, size_t Len, size_t MarkedLen);
 bool Is_Own_File(OwnFileTest Is_Ours, const char *Start, size_t Len);
 
 // How much of an existing file the test is given: more than the largest
-// include file (1000 frames with their motion lines are under 700 KB), so
-// that the whole of one is read.
-const size_t OutProbeSize = 1 << 20;
+// include file, so that the whole of one is read and a hand edit anywhere in
+// it is seen.  A frame's case with every option is under 900 bytes even
+// where each number is a float's largest magnitude written in full (47
+// characters), an echoed control point under 320: 1 KB a frame and 512
+// bytes a control point leave room, about 48 MB for the longest path.  Only
+// the pages a file fills are touched: a 1000-frame include takes 100 KB.
+const size_t OutProbeSize = size_t(MaxPoints) * 1024 + size_t(MaxCtrl) * 512 + 65536;
 
 // Says what an existing file that Is_Ours refused is, from its first Len
 // bytes (Start null when they were not read), as the words that follow its

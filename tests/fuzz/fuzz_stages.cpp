@@ -13,10 +13,11 @@
 #include "input/reader.h"
 #include "output/writer.h"
 #include "path/hermite.h"
+#include "system/outfile.h"
 
 namespace {
 
-char Scratch[1 << 20]; // well above the largest include file
+char Scratch[OutProbeSize]; // the largest include file fits, as the output's check reads it
 
 // Counts the occurrences of Word in the first Len bytes of Text.
 int Count(const char *Text, size_t Len, const char *Word)
@@ -71,12 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
             static float NativeDist[MaxPoints];
             static char NativeFail[MaxFail];
             int16_t Count = PointCnt;
-            memcpy(Native, VPoints, sizeof Native);
-            memcpy(NativeVel, VVel, sizeof NativeVel);
-            memcpy(NativeDir, VDir, sizeof NativeDir);
-            memcpy(NativeDist, VDist, sizeof NativeDist);
-            memcpy(NativeUp, VUp, sizeof NativeUp);
-            memcpy(NativeRight, VRight, sizeof NativeRight);
+            // As far as the path goes: a whole table's copy would slow each input.
+            memcpy(Native, VPoints, Count * sizeof *VPoints);
+            memcpy(NativeVel, VVel, Count * sizeof *VVel);
+            memcpy(NativeDir, VDir, Count * sizeof *VDir);
+            memcpy(NativeDist, VDist, Count * sizeof *VDist);
+            memcpy(NativeUp, VUp, Count * sizeof *VUp);
+            memcpy(NativeRight, VRight, Count * sizeof *VRight);
             memcpy(NativeFail, FailText, sizeof NativeFail);
             FailText[0] = '\0';
             Hermite3D_Soft();

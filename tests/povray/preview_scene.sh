@@ -156,6 +156,7 @@ V("LOC", LOC) V("DIR", DIR) V("RIGHT", RIGHT_DIR) V("UP", UP_DIR) V("CENTRE", CE
   #write (Out, "LABEL ", vstr(2, LABEL_LO[K], " ", 0, 12), " ", vstr(2, LABEL_HI[K], " ", 0, 12), "\n")
 #end
 #write (Out, "LEGEND ", LEGEND_SCALE, "\n")
+#write (Out, "COUNTS ", LEGEND_COUNTS, "\n")
 #fclose Out
 POV
 for top in 0 1; do
@@ -173,6 +174,17 @@ for top in 0 1; do
   share=$(sphere_share shown.ppm)
   [ "$share" -ge 20 ] || fail "TOP=$top: the spheres take $share of every 100000 pixels"
 done
+# Of more than 100 control points about 20 are labelled, every n-th and the
+# last, and the legend says so.
+keys=$(sed -n 's/^#declare KEYS = \(.*\);$/\1/p' "$scene")
+labels=$(grep -c '^LABEL ' camera.txt)
+if [ "$keys" -gt 100 ]; then
+  step=$(( (keys + 19) / 20 ))
+  want=$(( (keys - 1) / step + 1 + ((keys - 1) % step != 0) ))
+  [ "$labels" = "$want" ] || fail "$keys control points: $labels labels, not $want"
+  sed -n 's/^COUNTS //p' camera.txt | grep -q ", 1 in $step shown\$" ||
+    fail "legend: $(sed -n 's/^COUNTS //p' camera.txt)"
+fi
 # A path whose positions are all one as the include file gives them says so.
 legend=$(sed -n 's/^LEGEND //p' camera.txt)
 if [ "$(awk '/^#declare POS = /{p=1;next} p&&/^}/{exit} p{gsub(/,$/,"");print}' "$scene" | sort -u | wc -l)" = 1 ]; then
