@@ -96,6 +96,16 @@ ItemListRec Value_Items(ValueShape Shape)
 // ---------------------------------------------------------------------------
 // The steps
 
+// The 8 bytes from a number's point on as the usual number has them, the
+// decimals as 0s: the point, six decimals and the byte After that follows.
+inline uint64_t Tail_Of(char After)
+{
+    const char Bytes[8] = {'.', '0', '0', '0', '0', '0', '0', After};
+    uint64_t w;
+    memcpy(&w, Bytes, sizeof w);
+    return w;
+}
+
 // A line's items as steps: a value (or none), then the fixed texts, line
 // ends and frame number up to the next value joined into one run of bytes.
 enum StepKind : unsigned char { RunStep, NumberStep, FramesStep, CountStep };
@@ -103,6 +113,7 @@ struct StepRec {
     StepKind Kind;
     char First;       // a number's step: the run's first byte, read with it
     uint16_t At, Len; // the run after the value (after First): its bytes in Bytes
+    uint64_t Tail;    // a number's step: the bytes from its point on, as Tail_Of
 };
 const int MaxSteps = 32;  // a case with every option's lines: 25 numbers
 const int MaxBytes = 512; // ... and the fixed texts between them
@@ -128,7 +139,7 @@ bool Add_Items(StepListRec &L, ItemListRec Items, IncludeTextId Eol, int Frame =
             if (Value && L.StepCnt > 0 && L.Steps[L.StepCnt - 1].Kind == NumberStep &&
                 L.Steps[L.StepCnt - 1].First == '\0')
                 return false; // a number is followed by a fixed byte
-            L.Steps[L.StepCnt++] = {Kind, '\0', static_cast<uint16_t>(L.ByteCnt), 0};
+            L.Steps[L.StepCnt++] = {Kind, '\0', static_cast<uint16_t>(L.ByteCnt), 0, 0};
         }
         if (Value)
             continue;
@@ -144,6 +155,7 @@ bool Add_Items(StepListRec &L, ItemListRec Items, IncludeTextId Eol, int Frame =
         StepRec &Last = L.Steps[L.StepCnt - 1];
         if (Last.Kind == NumberStep && Last.First == '\0' && !Text.empty()) {
             Last.First = Text[0]; // read with the number
+            Last.Tail = Tail_Of(Last.First);
             Text.remove_prefix(1);
             Last.At = static_cast<uint16_t>(L.ByteCnt);
         }
@@ -206,12 +218,19 @@ template <class Word> inline Word Word_At(const char *p)
 }
 
 // True when the n bytes at a and at b are the same: by the C library when
-// there are more than 32, else in whole words, the last overlapping the one
+// there are more than 48, else in whole words, the last overlapping the one
 // before.
 COMMON_PATH bool Same_Bytes(const char *a, const char *b, size_t n)
 {
-    if (n > 32)
+    if (n > 48)
         return memcmp(a, b, n) == 0;
+    if (n > 32)
+        return ((Word_At<uint64_t>(a) ^ Word_At<uint64_t>(b)) |
+                (Word_At<uint64_t>(a + 8) ^ Word_At<uint64_t>(b + 8)) |
+                (Word_At<uint64_t>(a + 16) ^ Word_At<uint64_t>(b + 16)) |
+                (Word_At<uint64_t>(a + 24) ^ Word_At<uint64_t>(b + 24)) |
+                (Word_At<uint64_t>(a + n - 16) ^ Word_At<uint64_t>(b + n - 16)) |
+                (Word_At<uint64_t>(a + n - 8) ^ Word_At<uint64_t>(b + n - 8))) == 0;
     if (n >= 8) {
         uint64_t Differ = (Word_At<uint64_t>(a) ^ Word_At<uint64_t>(b)) |
                           (Word_At<uint64_t>(a + n - 8) ^ Word_At<uint64_t>(b + n - 8));
@@ -264,6 +283,23 @@ inline uint64_t Six_Tops()
     return Six;
 }
 
+// The top bits of a number's six decimals in the 8 bytes from its point,
+// and all the bits of the point and of the byte after the decimals.
+inline uint64_t Decimal_Tops()
+{
+    static const unsigned char Top[8] = {0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0};
+    uint64_t w;
+    memcpy(&w, Top, 8);
+    return w;
+}
+inline uint64_t Point_And_After()
+{
+    static const unsigned char Fixed[8] = {0xFF, 0, 0, 0, 0, 0, 0, 0xFF};
+    uint64_t w;
+    memcpy(&w, Fixed, 8);
+    return w;
+}
+
 // The first of the 6 bytes at p (of 8 that may be read) that is not a
 // decimal digit; null when all are.
 COMMON_PATH const char *Not_Six_Digits(const char *p)
@@ -298,7 +334,7 @@ COMMON_PATH const char *Match_Whole(const char *p, int Most, int &n, const char 
 // follows it: a sign only on a number that is not zero, 1 to MaxWholeDigits
 // whole digits with no leading zero, the point and six decimals.  Gives the
 // byte after them.
-COMMON_PATH const char *Match_Number(const char *p, char After, const char *&FailAt)
+COMMON_PATH const char *Match_Number(const char *p, char After, uint64_t Tail, const char *&FailAt)
 {
     const char *Whole = p + (*p == '-');
     if (!Is_Digit(*Whole)) {
@@ -309,12 +345,20 @@ COMMON_PATH const char *Match_Number(const char *p, char After, const char *&Fai
     if (*Whole != '0' && Is_Digit(*q)) // a lone 0, or the first of a few
         for (q++; Is_Digit(*q) && q - Whole <= MaxWholeDigits;)
             q++;
-    FailAt = q - Whole > MaxWholeDigits ? Whole + MaxWholeDigits
-             : *q != '.'                ? q
-             : q[7] != After            ? Not_Six_Digits_Or(q + 1, q + 7)
-                                        : Not_Six_Digits(q + 1);
+    // The point, the decimals and After at once, against Tail (which is
+    // Tail_Of(After)); where they differ, the byte that does.
+    uint64_t t = Word_At<uint64_t>(q) ^ Tail;
+    if (q - Whole <= MaxWholeDigits && (((((t & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | t) &
+                                         Decimal_Tops()) |
+                                        (t & Point_And_After())) == 0)
+        FailAt = nullptr;
+    else
+        FailAt = q - Whole > MaxWholeDigits ? Whole + MaxWholeDigits
+                 : *q != '.'                ? q
+                 : q[7] != After            ? Not_Six_Digits_Or(q + 1, q + 7)
+                                            : Not_Six_Digits(q + 1);
     if (FailAt == nullptr && *p == '-' && q - Whole == 1 && *Whole == '0' &&
-        ((Word_At<uint64_t>(q + 1) ^ 0x3030303030303030u) & ((Six_Tops() >> 7) * 0xFF)) == 0)
+        (t & (Decimal_Tops() >> 7) * 0xFF) == 0) // the decimals, all 0
         FailAt = q + 6; // a sign on zero: its last decimal could have been another
     return q + 8;
 }
@@ -357,7 +401,7 @@ COMMON_PATH const char *Run_Steps(const char *p, const StepListRec &L, long &Cou
     FailAt = nullptr;
     for (const StepRec *s = L.Steps, *Last = s + L.StepCnt; s < Last; s++) {
         if (s->Kind == NumberStep) // the usual one
-            p = Match_Number(p, s->First, FailAt);
+            p = Match_Number(p, s->First, s->Tail, FailAt);
         else if (s->Kind == FramesStep)
             p = Match_Int(p, INT16_MIN, INT16_MAX, Value, FailAt);
         else if (s->Kind == CountStep)
@@ -366,6 +410,21 @@ COMMON_PATH const char *Run_Steps(const char *p, const StepListRec &L, long &Cou
             p = Match_Bytes(p, L.Bytes + s->At, s->Len, FailAt);
         if (FailAt != nullptr)
             break;
+    }
+    return p;
+}
+
+// Matches the steps of a case at p as Run_Steps does: a case's steps are
+// its first run of bytes, then numbers, each with the run after it, and
+// none of the other kinds, which need no test.
+COMMON_PATH const char *Run_Case_Steps(const char *p, const StepListRec &L, const char *&FailAt)
+{
+    const StepRec *s = L.Steps, *Last = s + L.StepCnt;
+    p = Match_Bytes(p, L.Bytes + s->At, s->Len, FailAt);
+    for (s++; FailAt == nullptr && s < Last; s++) {
+        p = Match_Number(p, s->First, s->Tail, FailAt);
+        if (FailAt == nullptr && s->Len != 0)
+            p = Match_Bytes(p, L.Bytes + s->At, s->Len, FailAt);
     }
     return p;
 }
@@ -508,7 +567,11 @@ void Make_Case(ScanRecTyp &S, const CaseLayoutRec &Layout, int Frame, StepListRe
         const ItemRec Start[] = {T(Line.Start)};
         Made = Made && Add_Items(Case, List(Start), S.Eol) && Add_Items(Case, Value_Items(Line.Shape), S.Eol);
     }
-    if (!(Made && Add_Items(Case, List(BreakLine), S.Eol)))
+    Made = Made && Add_Items(Case, List(BreakLine), S.Eol);
+    // The shape Run_Case_Steps takes: a run of bytes, then numbers.
+    for (int i = 0; i < Case.StepCnt; i++)
+        Made = Made && Case.Steps[i].Kind == (i == 0 ? RunStep : NumberStep);
+    if (!Made)
         S.FailAt = S.At;
 }
 
@@ -544,10 +607,9 @@ int Match_Case_Run(ScanRecTyp &S, const CaseLayoutRec &Layout, StepListRec &Case
 {
     const char *p = S.At, *FailAt = nullptr;
     const char *Room = S.InTail ? S.End : S.End - MostRead; // the last case may begin there
-    long Count;
     for (; Frame < MaxPoints && p <= Room; Frame++) {
         const char *Start = p;
-        p = Run_Steps(p, Case, Count, FailAt);
+        p = Run_Case_Steps(p, Case, FailAt);
         if (FailAt != nullptr) {
             S.At = p;
             S.FailAt = FailAt;
