@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "../core/marks.h"
+
 // Every fixed text of the include file, each spelled once: here, as a
 // string literal, so that the writer joins the texts of a line into one
 // literal that it copies as constants.  The recogniser reads a file against
@@ -288,20 +290,5 @@ inline char *Put_Int(char *p, int v)
     return Put_Unsigned(p, static_cast<uint32_t>(v));
 }
 
-// Keeps the rare path out of the common one, which then needs fewer
-// registers saved on every call.
-#if defined(_MSC_VER)
-#define RARE_PATH __declspec(noinline)
-#else
-#define RARE_PATH __attribute__((noinline))
-#endif
-// And the common path inlined where it is used, saving a call per number.
-#if defined(_MSC_VER)
-#define COMMON_PATH __forceinline
-#elif defined(__GNUC__)
-#define COMMON_PATH inline __attribute__((always_inline))
-#else
-#define COMMON_PATH inline
-#endif
 
 #endif

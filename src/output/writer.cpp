@@ -59,13 +59,6 @@ char *Line_Start()
 // Ends a line begun at Line_Start, its last byte just before p.
 void Line_End(char *p) { Wr.Len = static_cast<int>(p - Wr.Buf); }
 
-// Copies a string literal, its length known when compiling.
-template <size_t N> char *Put_Lit(char *p, const char (&Text)[N])
-{
-    memcpy(p, Text, N - 1);
-    return p + N - 1;
-}
-
 // Writes the whole number m * 2^e (m < 2^24, 0 <= e <= 104) in decimal: the
 // 128-bit value is split into nine-digit groups by long division.
 RARE_PATH char *Put_Big(char *p, uint32_t m, int e)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "../core/records.h"
 
@@ -72,5 +73,13 @@ char *Put_Number(char *p, float v);
 char *Put_Whole(char *p, int v);
 void Put_Text(const char *Text, size_t Len);
 void Flush_Output();
+
+// Copies a string literal to p, its length known when compiling; gives the
+// end.
+template <size_t N> inline char *Put_Lit(char *p, const char (&Text)[N])
+{
+    memcpy(p, Text, N - 1);
+    return p + N - 1;
+}
 
 #endif

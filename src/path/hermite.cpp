@@ -45,7 +45,7 @@ template <class Ext> struct ExtPointRec {
 
 // One coordinate of the curve: the four Hermite weights applied in turn.
 template <class Ext>
-SOFTEXT_INLINE float Blend(const Ext &P1, const Ext &P2, const Ext &T1, const Ext &T2, const Ext &C1,
+COMMON_PATH float Blend(const Ext &P1, const Ext &P2, const Ext &T1, const Ext &T2, const Ext &C1,
             const Ext &C2, const Ext &C3, const Ext &C4)
 {
     return static_cast<float>(P1 * C1 + P2 * C2 + T1 * C3 + T2 * C4);
@@ -78,7 +78,7 @@ template <> HermiteWeightsRec Weights_At<SoftExt>(float t)
     SoftFloat T2(t2);
     float t3 = Product_To_Float(T2, T);
     SoftFloat T3(t3);
-    if (SOFTEXT_RARE(T.Sig == 0 || T2.Sig == 0 || T3.Sig == 0))
+    if (SELDOM(T.Sig == 0 || T2.Sig == 0 || T3.Sig == 0))
         return Weights_By_Operations<SoftExt>(t);
     const SoftFloat Zero(0.0f), One(1.0f), Two(2.0f), Three(3.0f), MinusOne(-1.0f),
         MinusTwo(-2.0f), MinusThree(-3.0f);
@@ -92,7 +92,7 @@ template <> HermiteWeightsRec Weights_At<SoftExt>(float t)
 // The position with weights W on the segment from VP1 to VP2 with tangents
 // VtempPnt1 and VtempPnt2, in the arithmetic Ext.
 template <class Ext>
-SOFTEXT_INLINE EndPointRecTyp Position_At(const HermiteWeightsRec &W, const ExtPointRec<Ext> &VP1,
+COMMON_PATH EndPointRecTyp Position_At(const HermiteWeightsRec &W, const ExtPointRec<Ext> &VP1,
                            const ExtPointRec<Ext> &VP2, const ExtPointRec<Ext> &VtempPnt1,
                            const ExtPointRec<Ext> &VtempPnt2)
 {
@@ -112,7 +112,7 @@ template <> struct ExtPointRec<SoftExt> {
 };
 
 template <>
-SOFTEXT_INLINE EndPointRecTyp Position_At<SoftExt>(const HermiteWeightsRec &W,
+COMMON_PATH EndPointRecTyp Position_At<SoftExt>(const HermiteWeightsRec &W,
                                                    const ExtPointRec<SoftExt> &VP1,
                                                    const ExtPointRec<SoftExt> &VP2,
                                                    const ExtPointRec<SoftExt> &VtempPnt1,
@@ -332,7 +332,7 @@ template <class Ext, bool Arc> void Hermite_Path()
             Motion_Overflow(Current, Next);
             return;
         }
-        if (SOFTEXT_RARE(Asked >= MaxPoints)) {
+        if (SELDOM(Asked >= MaxPoints)) {
             Asked += Steps_Past_Table<Ext>(*Known, Delta, Last);
         } else {
             do {

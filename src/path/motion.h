@@ -48,7 +48,8 @@
 #include <type_traits>
 
 #include "../core/records.h"
-#include "softext.h" // SOFTEXT_INLINE
+#include "../core/marks.h"
+#include "softext.h"
 
 namespace motion {
 
@@ -60,14 +61,6 @@ namespace motion {
 #define MOTION_FLATTEN __attribute__((flatten))
 #else
 #define MOTION_FLATTEN
-#endif
-// And the rare roads are kept out of line: they would only crowd the loops.
-#if defined(_MSC_VER)
-#define MOTION_RARE __declspec(noinline)
-#elif defined(__GNUC__)
-#define MOTION_RARE __attribute__((noinline))
-#else
-#define MOTION_RARE
 #endif
 
 // Panels of the arc-length table on the segment's range [0, 1], and at most
@@ -131,7 +124,7 @@ template <class Ext> struct ScaledRec {
 };
 
 // Newton's iteration for 1/sqrt(Square), from the estimate of its float q.
-template <class Ext> SOFTEXT_INLINE Ext Newton_Rsqrt(const Ext &Square, float q)
+template <class Ext> COMMON_PATH Ext Newton_Rsqrt(const Ext &Square, float q)
 {
     Ext y(Rsqrt_Estimate(q));
     Ext Half(0.5), ThreeHalves(1.5);
@@ -142,7 +135,7 @@ template <class Ext> SOFTEXT_INLINE Ext Newton_Rsqrt(const Ext &Square, float q)
 
 // Scales the nonzero finite vector w and finds its squared length and the
 // reciprocal of the length, as the method above describes.
-template <class Ext> MOTION_RARE ScaledRec<Ext> Scaled(const EndPointRecTyp &w)
+template <class Ext> RARE_PATH ScaledRec<Ext> Scaled(const EndPointRecTyp &w)
 {
     int Field = Exponent_Field(w.x);
     if (Exponent_Field(w.y) > Field)
@@ -175,7 +168,7 @@ template <class Ext> MOTION_RARE ScaledRec<Ext> Scaled(const EndPointRecTyp &w)
 // vector's x * y round as the scaled q * y (times 2^e, exact) and x * y do.
 // No square root is ever taken of an infinite or zero vector here: both give
 // a field outside the range.
-template <class Ext> SOFTEXT_INLINE ScaledRec<Ext> Unscaled(const EndPointRecTyp &w, bool &Done)
+template <class Ext> COMMON_PATH ScaledRec<Ext> Unscaled(const EndPointRecTyp &w, bool &Done)
 {
     Ext x(w.x), y(w.y), z(w.z);
     Ext Square = x * x + y * y + z * z;
@@ -196,7 +189,7 @@ template <class Ext> Ext Length(const EndPointRecTyp &w)
 }
 
 // The length of the finite vector w, 0 for a zero one.
-template <class Ext> SOFTEXT_INLINE Ext Length_Or_Zero(const EndPointRecTyp &w)
+template <class Ext> COMMON_PATH Ext Length_Or_Zero(const EndPointRecTyp &w)
 {
     bool Done;
     ScaledRec<Ext> s = Unscaled<Ext>(w, Done);
@@ -209,7 +202,7 @@ template <class Ext> SOFTEXT_INLINE Ext Length_Or_Zero(const EndPointRecTyp &w)
 }
 
 // w / |w| for the nonzero finite vector w, each component rounded to float.
-template <class Ext> SOFTEXT_INLINE EndPointRecTyp Unit_Of(const ScaledRec<Ext> &s)
+template <class Ext> COMMON_PATH EndPointRecTyp Unit_Of(const ScaledRec<Ext> &s)
 {
     return EndPointRecTyp(static_cast<float>(s.x * s.Rsqrt), static_cast<float>(s.y * s.Rsqrt),
                           static_cast<float>(s.z * s.Rsqrt));
@@ -347,21 +340,21 @@ template <class Ext> struct EndsRec {
     }
 
     // The same, the first two terms as (P1 - P2) W1 with g = p1 - p2 exact.
-    static SOFTEXT_INLINE float Combine(const Ext &g, const Ext &t1, const Ext &t2,
+    static COMMON_PATH float Combine(const Ext &g, const Ext &t1, const Ext &t2,
                                         const WeightsRec &W)
     {
         return static_cast<float>(g * W.W1 + t1 * W.W3 + t2 * W.W4);
     }
 
     // One coordinate by the software arithmetic's blend.
-    SOFTEXT_INLINE float Combine(int c, const SoftFloat &W1, const SoftFloat &W2,
+    COMMON_PATH float Combine(int c, const SoftFloat &W1, const SoftFloat &W2,
                                  const SoftFloat &W3, const SoftFloat &W4) const
     {
         return Blend(BlendP1[c].v, W1, BlendP2[c].v, W2, BlendT1[c].v, W3, BlendT2[c].v, W4);
     }
 
     // W1 P1 + W2 P2 + W3 T1 + W4 T2, not checked for overflow.
-    SOFTEXT_INLINE EndPointRecTyp Combine_Unchecked(const WeightsRec &W) const
+    COMMON_PATH EndPointRecTyp Combine_Unchecked(const WeightsRec &W) const
     {
         if constexpr (std::is_same<Ext, SoftExt>::value) {
             SoftFloat W1(W.W1), W2(-W.W1), W3(W.W3), W4(W.W4);
@@ -410,7 +403,7 @@ template <class Ext> struct EndsRec {
     // The direction of travel just after t, where dP/dt is zero: that of
     // d2P/dt2, or where that is zero too, of d3P/dt3 (Taylor's series of
     // dP/dt).  False when the segment does not move: it is one point.
-    MOTION_RARE bool Direction_After(float t, EndPointRecTyp &Dir)
+    RARE_PATH bool Direction_After(float t, EndPointRecTyp &Dir)
     {
         return Direction_Of(Combine_For_Direction(Bend_Weights<Ext>(t)), Dir) ||
                Direction_Of(Combine_For_Direction(Turn_Weights()), Dir);
@@ -418,7 +411,7 @@ template <class Ext> struct EndsRec {
 
     // The direction of travel just before t, where dP/dt is zero: against
     // d2P/dt2, or along d3P/dt3 (its term has (t - s)^2, positive).
-    MOTION_RARE bool Direction_Before(float t, EndPointRecTyp &Dir)
+    RARE_PATH bool Direction_Before(float t, EndPointRecTyp &Dir)
     {
         EndPointRecTyp Bend = Combine_For_Direction(Bend_Weights<Ext>(t));
         return Direction_Of(EndPointRecTyp(-Bend.x, -Bend.y, -Bend.z), Dir) ||
@@ -507,7 +500,7 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
     }
 
     // Adds panels up to panel j, for frames beyond the segment's end.
-    MOTION_RARE void Extend(int j)
+    RARE_PATH void Extend(int j)
     {
         while (Built <= j)
             Add_Panel();
@@ -631,7 +624,7 @@ template <class Ext> struct PathRec {
     // The direction at which the path leaves where it is, searched from the
     // segment that begins at CPoints[Current], past the corners, which are
     // not shown: for a path that starts at rest.
-    MOTION_RARE EndPointRecTyp Departure(int Current)
+    RARE_PATH EndPointRecTyp Departure(int Current)
     {
         EndsRec<Ext> Ends;
         for (int c = Current;; c++) {
@@ -678,7 +671,7 @@ template <class Ext> struct PathRec {
     // Fills VVel[k], VDir[k] and VDist[k] for the frame at today's parameter
     // t, placed at Placed; false when one of them overflows a float.  Known:
     // the velocity weights of Placed, if the caller has them.
-    SOFTEXT_INLINE bool Frame_Motion(float t, float Placed, int k, int Current,
+    COMMON_PATH bool Frame_Motion(float t, float Placed, int k, int Current,
                                      const WeightsRec *Known)
     {
         EndPointRecTyp v = Seg.Combine_Unchecked(Known ? *Known : Velocity_Weights<Ext>(Placed));

@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "../core/float_layout.h"
+#include "../core/marks.h"
 #include "../core/wide_int.h"
 
 struct SoftExt {
@@ -73,13 +74,6 @@ struct SoftExt {
     }
 };
 
-// Inline even where the compiler would rather call: these run for every
-// frame, and a call costs as much as the work.
-#if defined(__GNUC__)
-#define SOFTEXT_INLINE inline __attribute__((always_inline))
-#else
-#define SOFTEXT_INLINE inline
-#endif
 
 namespace softext_inline {
 
@@ -112,7 +106,7 @@ inline SoftExt Rounded(bool Neg, int32_t Exp, uint64_t M, uint64_t Up)
 // Big's significand fills the high word of a 128-bit number, Small's is
 // shifted to match, the bits shifted beyond the low word ORed into its
 // lowest bit; the sum or difference is normalised and rounded once.
-SOFTEXT_INLINE SoftExt Sum_Normal(const SoftExt &Big, const SoftExt &Small)
+COMMON_PATH SoftExt Sum_Normal(const SoftExt &Big, const SoftExt &Small)
 {
     uint32_t d = static_cast<uint32_t>(Big.Exp - Small.Exp);
     uint64_t SHi, SLo;
@@ -248,7 +242,7 @@ SoftExt operator-(const SoftExt &a, const SoftExt &b)
 
 // Always inlined: twelve products a frame, and on 32-bit x86 a call each
 // once the path loop is compiled in two versions.
-SOFTEXT_INLINE SoftExt operator*(const SoftExt &a, const SoftExt &b)
+COMMON_PATH SoftExt operator*(const SoftExt &a, const SoftExt &b)
 {
     bool Neg = a.Neg != b.Neg;
     int32_t Exp = a.Exp + b.Exp;
@@ -330,16 +324,9 @@ SoftFloat::SoftFloat(float f)
     Sig = Neg ? -Mag : Mag;
 }
 
-#if defined(__GNUC__)
-#define SOFTEXT_COLD __attribute__((cold))
-#define SOFTEXT_RARE(c) __builtin_expect((c), 0)
-#else
-#define SOFTEXT_COLD
-#define SOFTEXT_RARE(c) (c)
-#endif
 
 // The blend one operation at a time, for any finite floats.
-SOFTEXT_COLD float General_Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
+COLD_PATH float General_Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
                                  const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
                                  const SoftFloat &A4, const SoftFloat &B4);
 
@@ -350,7 +337,7 @@ namespace softext_inline {
 const int32_t BlendNarrowSpread = 13;
 
 // (-1)^Neg Mag 2^Lo rounded to float, Mag nonzero.
-SOFTEXT_INLINE float Narrow_To_Float(bool Neg, uint64_t Mag, int32_t Lo)
+COMMON_PATH float Narrow_To_Float(bool Neg, uint64_t Mag, int32_t Lo)
 {
     int c = Clz64(Mag);
     return static_cast<float>(SoftExt(Neg, Lo + 63 - c, Mag << c));
@@ -367,7 +354,7 @@ typedef unsigned __int128 Wide; // in two's complement
 const int32_t BlendMaxSpread = 76;
 
 // P 2^Shift, Shift from 0 to BlendMaxSpread.
-SOFTEXT_INLINE Wide Blend_Term(int64_t P, int32_t Shift)
+COMMON_PATH Wide Blend_Term(int64_t P, int32_t Shift)
 {
     return static_cast<Wide>(static_cast<__int128>(P)) << Shift;
 }
@@ -378,7 +365,7 @@ SOFTEXT_INLINE Wide Blend_Term(int64_t P, int32_t Shift)
 // number of bits to drop, d, is the length of |V| less 64: for a negative V
 // the length of ~V = |V| - 1, which is the same unless |V| is a power of
 // two, which any d leaves as it is.  |V| < 2^127, so d < 64.
-SOFTEXT_INLINE Wide Round_64(Wide V)
+COMMON_PATH Wide Round_64(Wide V)
 {
     uint64_t Hi = static_cast<uint64_t>(V >> 64);
     uint64_t Top = Hi ^ static_cast<uint64_t>(static_cast<int64_t>(Hi) >> 63);
@@ -392,7 +379,7 @@ SOFTEXT_INLINE Wide Round_64(Wide V)
 }
 
 // V 2^Lo rounded to float, V nonzero with at most 64 significant bits.
-SOFTEXT_INLINE float Wide_To_Float(Wide V, int32_t Lo)
+COMMON_PATH float Wide_To_Float(Wide V, int32_t Lo)
 {
     bool Neg = static_cast<int64_t>(V >> 64) < 0;
     Wide Mag = Neg ? 0 - V : V;
@@ -409,7 +396,7 @@ SOFTEXT_INLINE float Wide_To_Float(Wide V, int32_t Lo)
 namespace softext_inline {
 
 // The blend of products P 2^E, none of them zero, of floats A and B.
-SOFTEXT_INLINE float Blend_Products(int64_t P1, int32_t E1, int64_t P2, int32_t E2, int64_t P3,
+COMMON_PATH float Blend_Products(int64_t P1, int32_t E1, int64_t P2, int32_t E2, int64_t P3,
                                     int32_t E3, int64_t P4, int32_t E4, const SoftFloat &A1,
                                     const SoftFloat &B1, const SoftFloat &A2, const SoftFloat &B2,
                                     const SoftFloat &A3, const SoftFloat &B3, const SoftFloat &A4,
@@ -420,7 +407,7 @@ SOFTEXT_INLINE float Blend_Products(int64_t P1, int32_t E1, int64_t P2, int32_t 
     Lo = Lo < Lo2 ? Lo : Lo2;
     Hi = Hi < Hi2 ? Hi2 : Hi;
 #if defined(SOFTEXT_WIDE_BLEND)
-    if (SOFTEXT_RARE(Hi - Lo > BlendMaxSpread))
+    if (SELDOM(Hi - Lo > BlendMaxSpread))
         return General_Blend(A1, B1, A2, B2, A3, B3, A4, B4);
     if (Hi - Lo > BlendNarrowSpread) {
         Wide V = Round_64(Blend_Term(P1, E1 - Lo) + Blend_Term(P2, E2 - Lo));
@@ -431,7 +418,7 @@ SOFTEXT_INLINE float Blend_Products(int64_t P1, int32_t E1, int64_t P2, int32_t 
         return Wide_To_Float(V, Lo);
     }
 #else
-    if (SOFTEXT_RARE(Hi - Lo > BlendNarrowSpread))
+    if (SELDOM(Hi - Lo > BlendNarrowSpread))
         return General_Blend(A1, B1, A2, B2, A3, B3, A4, B4);
 #endif
     // Exact in 64 bits.
@@ -449,16 +436,16 @@ SOFTEXT_INLINE float Blend_Products(int64_t P1, int32_t E1, int64_t P2, int32_t 
 // sum of the others (x + 0 is x, already rounded), so the zeros are given
 // the scale of a product that is not one and the rest is summed as usual;
 // only when every product is a zero does the sign of a zero count.
-SOFTEXT_COLD float Blend_With_Zeros(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
+COLD_PATH float Blend_With_Zeros(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
                                     const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
                                     const SoftFloat &A4, const SoftFloat &B4);
 
 // The product of two finite floats, exact in the extended format, rounded to
 // float.
-SOFTEXT_INLINE float Product_To_Float(const SoftFloat &A, const SoftFloat &B)
+COMMON_PATH float Product_To_Float(const SoftFloat &A, const SoftFloat &B)
 {
     int64_t P = static_cast<int64_t>(A.Sig) * B.Sig;
-    if (SOFTEXT_RARE(P == 0))
+    if (SELDOM(P == 0))
         return A.Neg != B.Neg ? -0.0f : 0.0f;
     return softext_inline::Narrow_To_Float(P < 0, static_cast<uint64_t>(P < 0 ? -P : P),
                                            A.Scale + B.Scale);
@@ -467,7 +454,7 @@ SOFTEXT_INLINE float Product_To_Float(const SoftFloat &A, const SoftFloat &B)
 #if defined(SOFTEXT_WIDE_BLEND)
 // The blend where the first two products are not zero and any zero product
 // is +0 * +0: such a product takes the scale of the first.
-SOFTEXT_INLINE float Blend_Nonzero(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
+COMMON_PATH float Blend_Nonzero(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
                                    const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
                                    const SoftFloat &A4, const SoftFloat &B4)
 {
@@ -481,13 +468,13 @@ SOFTEXT_INLINE float Blend_Nonzero(const SoftFloat &A1, const SoftFloat &B1, con
 }
 #endif
 
-SOFTEXT_INLINE float Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
+COMMON_PATH float Blend(const SoftFloat &A1, const SoftFloat &B1, const SoftFloat &A2,
                            const SoftFloat &B2, const SoftFloat &A3, const SoftFloat &B3,
                            const SoftFloat &A4, const SoftFloat &B4)
 {
     int64_t P1 = static_cast<int64_t>(A1.Sig) * B1.Sig, P2 = static_cast<int64_t>(A2.Sig) * B2.Sig,
             P3 = static_cast<int64_t>(A3.Sig) * B3.Sig, P4 = static_cast<int64_t>(A4.Sig) * B4.Sig;
-    if (SOFTEXT_RARE(P1 == 0 || P2 == 0 || P3 == 0 || P4 == 0))
+    if (SELDOM(P1 == 0 || P2 == 0 || P3 == 0 || P4 == 0))
         return Blend_With_Zeros(A1, B1, A2, B2, A3, B3, A4, B4);
     return softext_inline::Blend_Products(P1, A1.Scale + B1.Scale, P2, A2.Scale + B2.Scale, P3,
                                           A3.Scale + B3.Scale, P4, A4.Scale + B4.Scale, A1, B1, A2,

@@ -18,15 +18,8 @@
 
 namespace {
 
-// Copies a string literal to p, giving the end.
-template <size_t N> char *Put_Lit(char *p, const char (&Text)[N])
-{
-    memcpy(p, Text, N - 1);
-    return p + N - 1;
-}
-
 // Writes a string literal.
-template <size_t N> void Put_Lit(const char (&Text)[N]) { Put_Text(Text, N - 1); }
+template <size_t N> void Write_Lit(const char (&Text)[N]) { Put_Text(Text, N - 1); }
 
 // The byte as a comment shows it: bytes below a space and DEL (a line end
 // would close the comment) become '?'; letters outside ASCII stay as they
@@ -95,27 +88,27 @@ void Put_Shell_Word(const char *Word)
     for (const char *p = Word; *p != '\0';) {
         if (Shown(*p) == *p) {
             if (Open != (*p != '\''))
-                Put_Lit("'");
+                Write_Lit("'");
             Open = *p != '\'';
             Put_Text(*p == '\'' ? "\\'" : p, *p == '\'' ? 2 : 1);
             p++;
             continue;
         }
         if (Open)
-            Put_Lit("'");
+            Write_Lit("'");
         Open = false;
         const char *End = p;
         while (*End != '\0' && Shown(*End) != *End)
             End++;
         bool Dollar = End[-1] == '\n' && *End == '\0';
         if (Dollar)
-            Put_Lit("$'");
+            Write_Lit("$'");
         else
-            Put_Lit("\"$(printf '");
+            Write_Lit("\"$(printf '");
         for (; p < End; p++)
             Put_Octal(*p);
         if (Dollar) {
-            Put_Lit("'");
+            Write_Lit("'");
             continue;
         }
         // The byte after a line end: a plain one as it is, others (printf's
@@ -124,10 +117,10 @@ void Put_Shell_Word(const char *Word)
             Put_Text(p++, 1);
         else if (End[-1] == '\n')
             Put_Octal(*p++);
-        Put_Lit("')\"");
+        Write_Lit("')\"");
     }
     if (Open)
-        Put_Lit("'");
+        Write_Lit("'");
 }
 
 // The length of the scene's name without its extension, as POV-Ray names
@@ -162,21 +155,21 @@ void Put_Scene_Option(const char *SceneName)
 #endif
     }
     if (Plain) {
-        Put_Lit("+I");
+        Write_Lit("+I");
         Put_Text(SceneName, strlen(SceneName));
     } else if (Quotable) {
 #if defined(_WIN32)
-        Put_Lit("+I\"");
+        Write_Lit("+I\"");
         for (const char *p = SceneName; *p != '\0'; p++) {
             char c = Shown(*p);
             Put_Text(&c, 1);
         }
-        Put_Lit("\"");
+        Write_Lit("\"");
 #else
-        Put_Lit("'+I\"");
+        Write_Lit("'+I\"");
         for (const char *p = SceneName; *p != '\0'; p++)
             Put_Text(*p == '\'' ? "'\\''" : p, *p == '\'' ? 4 : 1);
-        Put_Lit("\"'");
+        Write_Lit("\"'");
 #endif
     } else {
 #if !defined(_WIN32)
@@ -184,9 +177,9 @@ void Put_Scene_Option(const char *SceneName)
         size_t Stem = Stem_Length(SceneName);
         memcpy(Picture, SceneName, Stem);
         memcpy(Picture + Stem, ".png", 5);
-        Put_Lit("+I/dev/stdin +O- <");
+        Write_Lit("+I/dev/stdin +O- <");
         Put_Shell_Word(SceneName);
-        Put_Lit(" >");
+        Write_Lit(" >");
         Put_Shell_Word(Picture);
 #endif
     }
@@ -218,14 +211,14 @@ template <size_t B, size_t A> void Put_Count_Line(const char (&Before)[B], int n
 // The first lines: what the scene is, and how to render it.
 void Put_Header(const char *InputName, const char *SceneName)
 {
-    Put_Lit(SceneMark);
-    Put_Lit(TRAGORA_VERSION ": ");
+    Write_Lit(SceneMark);
+    Write_Lit(TRAGORA_VERSION ": ");
     Put_Name(InputName);
     Put_Count_Line(", ", PointCnt, " frames; render it with: povray -D +W800 +H600 +A ");
     Put_Scene_Option(SceneName);
-    Put_Lit("\n// The whole path of ");
+    Write_Lit("\n// The whole path of ");
     Put_Name(InputName);
-    Put_Lit(" in one picture:\n"
+    Write_Lit(" in one picture:\n"
             "// a sphere at every frame, coloured by its speed (magenta at a stop, pink\n"
             "// at half the top speed, yellow at the top), the control points in red with\n"
             "// their tangents as blue arrows, each labelled with its number and the frame\n"
@@ -255,10 +248,10 @@ void Put_Data()
 {
     Put_Count_Line("#declare FRAMES = ", PointCnt, ";\n");
     Put_Count_Line("#declare KEYS = ", CtrlCnt, ";\n");
-    Put_Lit("// Every frame's position, from frame 0.\n");
+    Write_Lit("// Every frame's position, from frame 0.\n");
     Put_Count_Line("#declare POS = array[", PointCnt, "] {\n");
     Put_Vectors(PointCnt, [](int k) { return VPoints[k]; });
-    Put_Lit("}\n// The control points: position, tangent, and the frame each lands on.\n");
+    Write_Lit("}\n// The control points: position, tangent, and the frame each lands on.\n");
     Put_Count_Line("#declare KEY_POS = array[", CtrlCnt, "] {\n");
     Put_Vectors(CtrlCnt, [](int k) { return CPoints[k].Vpt; });
     Put_Count_Line("}\n#declare KEY_TAN = array[", CtrlCnt, "] {\n");
@@ -273,11 +266,11 @@ void Put_Data()
 // With --orient: every frame's up vector, which the body draws at intervals.
 void Put_Ups()
 {
-    Put_Lit("// With --orient, every frame's up vector (HERMITE_UP), drawn as green\n"
+    Write_Lit("// With --orient, every frame's up vector (HERMITE_UP), drawn as green\n"
             "// arrows at intervals along the path.\n");
     Put_Count_Line("#declare UP = array[", PointCnt, "] {\n");
     Put_Vectors(PointCnt, [](int k) { return VUp[k]; });
-    Put_Lit("}\n");
+    Write_Lit("}\n");
 }
 
 } // namespace
@@ -321,7 +314,7 @@ void Write_Scene(const char *InputName, const char *SceneName)
     Put_Data();
     if (OrientOption)
         Put_Ups();
-    Put_Lit("\n");
+    Write_Lit("\n");
     Put_Text(SceneBody, sizeof SceneBody);
     Flush_Output();
 }

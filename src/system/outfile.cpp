@@ -29,7 +29,7 @@
 OutputRecTyp Output;
 char Target[MaxPath];
 char TempName[MaxPath];
-volatile sig_atomic_t TempMade;
+std::atomic<int> TempMade;
 char Probe[OutProbeSize];
 
 namespace {

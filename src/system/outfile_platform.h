@@ -4,6 +4,7 @@
 #ifndef TRAGORA_OUTFILE_PLATFORM_H
 #define TRAGORA_OUTFILE_PLATFORM_H
 
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +71,11 @@ extern OutputRecTyp Output;
 // handlers read.
 extern char Target[MaxPath];  // the file replaced: the output name, its links followed
 extern char TempName[MaxPath]; // the new file while it is written
-extern volatile sig_atomic_t TempMade; // TempName exists and is the run's to remove
+// TempName exists and is the run's to remove; read by the signal handlers
+// and, on Windows, by the console handler's own thread, so an atomic (lock
+// free, which a signal handler may use) that orders TempName before it.
+extern std::atomic<int> TempMade;
+static_assert(std::atomic<int>::is_always_lock_free, "TempMade can be read in a signal handler");
 extern char Probe[OutProbeSize]; // the start of an existing file
 
 // Portable helpers of the new file's name (outfile.cpp): its template, and
