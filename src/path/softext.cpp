@@ -51,6 +51,11 @@ U128 Add(U128 a, U128 b)
 U128 Sub(U128 a, U128 b) { return U128{a.Hi - b.Hi - (a.Lo < b.Lo ? 1 : 0), a.Lo - b.Lo}; }
 bool Less(U128 a, U128 b) { return a.Hi < b.Hi || (a.Hi == b.Hi && a.Lo < b.Lo); }
 bool IsZero(U128 a) { return a.Hi == 0 && a.Lo == 0; }
+U128 Or1(U128 a) { return U128{a.Hi, a.Lo | 1}; }
+#endif
+
+// The shifts of the two halves.
+#if !defined(__SIZEOF_INT128__) || defined(TRAGORA_NO_INT128)
 U128 Shl(U128 a, int n)
 {
     if (n == 0)
@@ -71,7 +76,6 @@ U128 Shr(U128 a, int n)
         return U128{0, a.Hi >> (n - 64)};
     return U128{a.Hi >> n, (a.Lo >> n) | (a.Hi << (64 - n))};
 }
-U128 Or1(U128 a) { return U128{a.Hi, a.Lo | 1}; }
 #endif
 
 // Divides a by d, where High(a) < d so that the quotient fits in 64 bits, one

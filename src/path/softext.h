@@ -377,7 +377,9 @@ COMMON_PATH Wide Round_64(Wide V)
     V += (uint64_t(1) << (d - 1)) - 1 + Bit;
     return V & ~static_cast<Wide>((uint64_t(1) << d) - 1);
 }
+#endif
 
+#if defined(SOFTEXT_WIDE_BLEND)
 // V 2^Lo rounded to float, V nonzero with at most 64 significant bits.
 COMMON_PATH float Wide_To_Float(Wide V, int32_t Lo)
 {

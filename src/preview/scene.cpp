@@ -74,14 +74,43 @@ void Put_Octal(char c)
                     static_cast<char>('0' + (u & 7))};
     Put_Text(Text, sizeof Text);
 }
+#endif
 
+#if !defined(_WIN32)
+// Writes the run of bytes from p to End that a comment cannot show (below
+// a blank, and DEL) as the shell's printf makes them, "$(printf '\011')";
+// gives the byte after what it wrote.  A command substitution drops the line
+// ends its output ends with, so a run that ends in one takes the byte after
+// it into the printf too, "$(printf '\012l')"; a run that ends the word in
+// one is $'\012' instead, which bash, zsh and ksh take (dash does not).
+const char *Put_Unshown_Run(const char *p, const char *End)
+{
+    bool Dollar = End[-1] == '\n' && *End == '\0';
+    if (Dollar)
+        Write_Lit("$'");
+    else
+        Write_Lit("\"$(printf '");
+    for (; p < End; p++)
+        Put_Octal(*p);
+    if (Dollar) {
+        Write_Lit("'");
+        return p;
+    }
+    // The byte after a line end: a plain one as it is, others (printf's %
+    // and a backslash, a quote, a letter's first byte) in octal.
+    if (End[-1] == '\n' && Is_Plain(*p) && *p != '%')
+        Put_Text(p++, 1);
+    else if (End[-1] == '\n')
+        Put_Octal(*p++);
+    Write_Lit("')\"");
+    return p;
+}
+#endif
+
+#if !defined(_WIN32)
 // Writes Word as one word of the shell: the bytes a comment shows in single
-// quotes, each ' as \' between them, and each run of the other bytes (below
-// a blank, and DEL) as the shell's printf makes them, "$(printf '\011')".
-// A command substitution drops the line ends its output ends with, so a
-// run that ends in one takes the byte after it into the printf too,
-// "$(printf '\012l')"; a run that ends the word in one is $'\012' instead,
-// which bash, zsh and ksh take (dash does not).
+// quotes, each ' as \' between them, and each run of the other bytes as
+// Put_Unshown_Run writes it.
 void Put_Shell_Word(const char *Word)
 {
     bool Open = false; // inside single quotes
@@ -100,24 +129,7 @@ void Put_Shell_Word(const char *Word)
         const char *End = p;
         while (*End != '\0' && Shown(*End) != *End)
             End++;
-        bool Dollar = End[-1] == '\n' && *End == '\0';
-        if (Dollar)
-            Write_Lit("$'");
-        else
-            Write_Lit("\"$(printf '");
-        for (; p < End; p++)
-            Put_Octal(*p);
-        if (Dollar) {
-            Write_Lit("'");
-            continue;
-        }
-        // The byte after a line end: a plain one as it is, others (printf's
-        // % and a backslash, a quote, a letter's first byte) in octal.
-        if (End[-1] == '\n' && Is_Plain(*p) && *p != '%')
-            Put_Text(p++, 1);
-        else if (End[-1] == '\n')
-            Put_Octal(*p++);
-        Write_Lit("')\"");
+        p = Put_Unshown_Run(p, End);
     }
     if (Open)
         Write_Lit("'");

@@ -368,7 +368,9 @@ bool Listed(const char *List, ssize_t Len, const char *Name)
             return true;
     return false;
 }
+#endif
 
+#if defined(__linux__)
 // Gives the new file fd exactly the extended attributes of the existing
 // file, its ACL (system.posix_acl_access) among them, as cp -a does: those
 // that the new file has of its own (a folder's default ACL) are removed,
