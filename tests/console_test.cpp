@@ -12,7 +12,7 @@ namespace {
 // The name a typed line gives, or "<NUL>" when it holds one.
 std::wstring Typed(const std::wstring &Line)
 {
-    TypedSpan s = Typed_Span(Line.data(), Line.size());
+    TypedSpanRecTyp s = Typed_Span(Line.data(), Line.size());
     return s.HasNul ? L"<NUL>" : Line.substr(s.Start, s.Len);
 }
 

@@ -483,7 +483,7 @@ template <class Ext> void Check_Combine_With_Gap()
         (Ends.Exact ? Exact : Inexact)++;
         // The ends of the segment often, where weights are 0.
         float t = k % 8 == 1 ? 1 : k % 8 == 5 ? 0 : static_cast<float>(Rng() % 4097) / 4096;
-        for (const motion::WeightsRec &W : {motion::Velocity_Weights<Ext>(t),
+        for (const motion::WeightsRecTyp &W : {motion::Velocity_Weights<Ext>(t),
                                             motion::Bend_Weights<Ext>(t), motion::Turn_Weights()}) {
             EndPointRecTyp Want(Ends.Combine(a.Vpt.x, b.Vpt.x, a.DVpt.x, b.DVpt.x, W),
                                 Ends.Combine(a.Vpt.y, b.Vpt.y, a.DVpt.y, b.DVpt.y, W),

@@ -591,12 +591,19 @@ TEST_F(ReaderTest, BadInputIsRefusedNamingTheLine)
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::PrintToString(c.Text.substr(0, 60)));
         Reset_Tables();
+        InputIncludeTest = Is_Own_Include; // as tragora's driver sets it
         ASSERT_NO_FATAL_FAILURE(Input(c.Text));
         Read_Input();
         TearDown();
         EXPECT_STREQ(FailText, c.Message);
         EXPECT_EQ(CtrlCnt, 0); // a refused file gives no control points at all
     }
+    // Without a test of its own the reader names no file an include.
+    Reset_Tables();
+    ASSERT_NO_FATAL_FAILURE(Input(std::string(HeaderLine) + "// Echoing 2 Control Points\n"));
+    Read_Input();
+    TearDown();
+    EXPECT_STREQ(FailText, "Reading Input: no control points");
 }
 
 } // namespace

@@ -547,7 +547,7 @@ inline SoftExt Native_To_Ext(long double v)
 }
 
 // Puts the four weights into words 1-4 of a weights case.
-inline void Put_Weights(CaseRec &c, const HermiteWeightsRec &C)
+inline void Put_Weights(CaseRec &c, const HermiteWeightsRecTyp &C)
 {
     c.W[1] = Float_Bits(C.C1);
     c.W[2] = Float_Bits(C.C2);

@@ -60,7 +60,7 @@ void Worker()
         float t = 0;
         int k = 0;
         for (bool Done = false; !Done && k < MaxPoints; k++) {
-            HermiteWeightsRec Soft = Weights_Soft(t), Native = Weights_Native(t);
+            HermiteWeightsRecTyp Soft = Weights_Soft(t), Native = Weights_Native(t);
             const float S[4] = {Soft.C1, Soft.C2, Soft.C3, Soft.C4};
             const float N[4] = {Native.C1, Native.C2, Native.C3, Native.C4};
             static const char *const Names[4] = {"C1", "C2", "C3", "C4"};

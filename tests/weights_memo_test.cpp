@@ -21,7 +21,7 @@ protected:
     }
 
     // One coordinate from the weights of t, as the generator blends it.
-    static float Blend(float P1, float P2, float T1, float T2, const HermiteWeightsRec &C)
+    static float Blend(float P1, float P2, float T1, float T2, const HermiteWeightsRecTyp &C)
     {
         return static_cast<float>(SoftExt(P1) * SoftExt(C.C1) + SoftExt(P2) * SoftExt(C.C2) +
                                   SoftExt(T1) * SoftExt(C.C3) + SoftExt(T2) * SoftExt(C.C4));
@@ -39,7 +39,7 @@ protected:
             float Delta = static_cast<float>(SoftExt(1) / SoftExt(divisor));
             float t = 0;
             do {
-                HermiteWeightsRec C = Weights_Soft(t);
+                HermiteWeightsRecTyp C = Weights_Soft(t);
                 Out.push_back(EndPointRecTyp(Blend(a.Vpt.x, b.Vpt.x, a.DVpt.x, b.DVpt.x, C),
                                              Blend(a.Vpt.y, b.Vpt.y, a.DVpt.y, b.DVpt.y, C),
                                              Blend(a.Vpt.z, b.Vpt.z, a.DVpt.z, b.DVpt.z, C)));

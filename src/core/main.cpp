@@ -71,7 +71,7 @@ const char *Foreign_File(const char *Start, size_t Len)
 }
 
 const ProgramRecTyp Tragora = {Usage, "tragora " TRAGORA_VERSION "\n", Is_Own_Include, Foreign_File,
-                               "tragora", Write_Failed_Include};
+                               "tragora", Write_Failed_Include, Is_Own_Include};
 
 } // namespace
 

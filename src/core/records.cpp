@@ -17,6 +17,7 @@ float VDist[MaxPoints];
 bool OrientOption;
 EndPointRecTyp VUp[MaxPoints];
 EndPointRecTyp VRight[MaxPoints];
+bool (*InputIncludeTest)(const char *Start, size_t Len, size_t MarkedLen);
 char InputFileName[MaxName];
 char OutputFileName[MaxName];
 FILE *InFile;
@@ -55,6 +56,7 @@ void Reset_Tables()
     OrientOption = false;
     CtrlCnt = 0;
     PointCnt = 0;
+    InputIncludeTest = nullptr;
     InputFileName[0] = '\0';
     OutputFileName[0] = '\0';
     FailText[0] = '\0';

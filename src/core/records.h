@@ -56,6 +56,10 @@ extern float VDist[MaxPoints];
 extern bool OrientOption;
 extern EndPointRecTyp VUp[MaxPoints];
 extern EndPointRecTyp VRight[MaxPoints];
+// The test of an include file of this tool, for the reader to name one given
+// as the input by mistake (the mark of a copy in place taken off first);
+// the driver sets it from the program's record before reading, null: none.
+extern bool (*InputIncludeTest)(const char *Start, size_t Len, size_t MarkedLen);
 extern char InputFileName[MaxName];
 extern char OutputFileName[MaxName];
 extern FILE *InFile;

@@ -98,7 +98,7 @@ WordKind Kind_Of(const char *Word)
 }
 
 // What the command line asks for, once its options are taken out.
-struct CommandRec {
+struct CommandRecTyp {
     int Names;           // the names, moved to the front of argv's words
     const char *Unknown; // the first word that is no option, if any
     bool Help, Version;
@@ -108,9 +108,9 @@ struct CommandRec {
 // Takes the options out of the words of argv, wherever they stand before a
 // "--" (after it every word is a name), and moves the names, in order, to
 // argv[1] on.
-CommandRec Read_Command_Line(int argc, char **argv)
+CommandRecTyp Read_Command_Line(int argc, char **argv)
 {
-    CommandRec c = {0, nullptr, false, false, false};
+    CommandRecTyp c = {0, nullptr, false, false, false};
     MotionOption = false;
     EvenSpeedOption = false;
     OrientOption = false;
@@ -144,7 +144,7 @@ CommandRec Read_Command_Line(int argc, char **argv)
 bool Start_Run(const ProgramRecTyp &Program, int argc, char **argv, int &Status)
 {
     Open_Standard_Streams();
-    CommandRec Command = Read_Command_Line(argc, argv);
+    CommandRecTyp Command = Read_Command_Line(argc, argv);
     Run = RunRecTyp();
     Run.ZeroOnSuccess = Command.ZeroOnSuccess;
     if (Command.Unknown == nullptr && (Command.Help || Command.Version)) {
@@ -218,6 +218,7 @@ bool Open_Files()
 
 bool Read_Stage()
 {
+    InputIncludeTest = Run.Program != nullptr ? Run.Program->Is_Include : nullptr;
     Read_Input();
     fclose(InFile);
     InFile = nullptr;

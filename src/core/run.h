@@ -29,6 +29,8 @@ struct ProgramRecTyp {
     const char *Name;    // its name, for the refusals of its command line
     FailedRunWriter Write_Failed; // what a failed run leaves in place of such a
                                   // file; null: an empty file
+    OwnFileTest Is_Include; // an include file of tragora, named as one when given
+                            // as the input
 };
 
 // The state of the run.

@@ -192,12 +192,12 @@ uint32_t Eisel_Lemire(uint64_t w, int q, bool &Sure)
 
 // A nonnegative integer of up to BigLimbs 32-bit limbs, least significant first.
 const int BigLimbs = 64;
-struct BigRec {
+struct BigRecTyp {
     uint32_t Limb[BigLimbs];
     int Len; // limbs in use; the top one nonzero, 0 for zero
 };
 
-void Big_Set(BigRec &a, uint64_t v)
+void Big_Set(BigRecTyp &a, uint64_t v)
 {
     a.Len = 0;
     for (; v != 0; v >>= 32)
@@ -205,7 +205,7 @@ void Big_Set(BigRec &a, uint64_t v)
 }
 
 // a = a * m + Add.
-void Big_Mul_Add(BigRec &a, uint32_t m, uint32_t Add)
+void Big_Mul_Add(BigRecTyp &a, uint32_t m, uint32_t Add)
 {
     uint64_t Carry = Add;
     for (int i = 0; i < a.Len; i++) {
@@ -218,7 +218,7 @@ void Big_Mul_Add(BigRec &a, uint32_t m, uint32_t Add)
 }
 
 // a = a * 5^n.
-void Big_Mul_Pow5(BigRec &a, int n)
+void Big_Mul_Pow5(BigRecTyp &a, int n)
 {
     for (; n >= 13; n -= 13)
         Big_Mul_Add(a, 1220703125u, 0); // 5^13
@@ -229,7 +229,7 @@ void Big_Mul_Pow5(BigRec &a, int n)
 }
 
 // a = a * 2^n.
-void Big_Shift(BigRec &a, int n)
+void Big_Shift(BigRecTyp &a, int n)
 {
     if (a.Len == 0)
         return;
@@ -249,7 +249,7 @@ void Big_Shift(BigRec &a, int n)
 }
 
 // -1, 0 or 1 as a is below, equal to or above b.
-int Big_Compare(const BigRec &a, const BigRec &b)
+int Big_Compare(const BigRecTyp &a, const BigRecTyp &b)
 {
     if (a.Len != b.Len)
         return a.Len < b.Len ? -1 : 1;
@@ -265,7 +265,7 @@ int Big_Compare(const BigRec &a, const BigRec &b)
 // 120th only matter in whether one of them is not zero: they are replaced by
 // a single 1.
 const int KeptDigits = 121;
-struct DigitsRec {
+struct DigitsRecTyp {
     char Digits[KeptDigits];
     int Count;
     long Exp10;
@@ -273,7 +273,7 @@ struct DigitsRec {
 
 // -1, 0 or 1 as the decimal D is below, equal to or above the halfway point
 // above the positive float with bits B (B below FloatInfBits).
-int Compare_Halfway(const DigitsRec &D, uint32_t B)
+int Compare_Halfway(const DigitsRecTyp &D, uint32_t B)
 {
     uint32_t Field = B >> FloatFracBits;
     uint64_t M = B & FloatFracMask;
@@ -282,7 +282,7 @@ int Compare_Halfway(const DigitsRec &D, uint32_t B)
         M |= FloatLeadBit;
         E = static_cast<int>(Field) - FloatScale;
     }
-    BigRec L, R; // D * 10^Exp10 against (2M + 1) * 2^(E - 1)
+    BigRecTyp L, R; // D * 10^Exp10 against (2M + 1) * 2^(E - 1)
     Big_Set(L, 0);
     for (int i = 0; i < D.Count;) { // nine digits at a time
         uint32_t Group = 0, Scale = 1;
@@ -308,7 +308,7 @@ int Compare_Halfway(const DigitsRec &D, uint32_t B)
 // The bits of the float nearest the decimal D (positive), found from the
 // float with bits Guess by stepping to a neighbour while the decimal lies
 // beyond the halfway point between them (ties to the even one).
-uint32_t Settle_By_Halfway(const DigitsRec &D, uint32_t Guess)
+uint32_t Settle_By_Halfway(const DigitsRecTyp &D, uint32_t Guess)
 {
     uint32_t B = Guess > FloatInfBits ? FloatInfBits : Guess;
     for (;;) {
@@ -332,7 +332,7 @@ uint32_t Settle_By_Halfway(const DigitsRec &D, uint32_t Guess)
 
 // Gathers the significant digits of the decimal at Text (after its sign);
 // Exp is the value of its exponent part, already limited.
-void Gather_Digits(const char *Text, int Len, long Exp, DigitsRec &D)
+void Gather_Digits(const char *Text, int Len, long Exp, DigitsRecTyp &D)
 {
     D.Count = 0;
     D.Exp10 = Exp;
@@ -440,7 +440,7 @@ float Long_Decimal(const char *Text, int Len)
             Sure = Eisel_Lemire(w + 1, q, SureUp) == Bits && SureUp;
         }
         if (!Sure) {
-            DigitsRec D;
+            DigitsRecTyp D;
             Gather_Digits(Text + Start, i - Start, Exp, D);
             Bits = Settle_By_Halfway(D, Bits);
         }
@@ -508,7 +508,7 @@ float Decimal_To_Float(const char *Text, int Len)
         bool Sure;
         Bits = Eisel_Lemire(w, static_cast<int>(q), Sure);
         if (!Sure) {
-            DigitsRec D;
+            DigitsRecTyp D;
             int Start = Len > 0 && (Text[0] == '-' || Text[0] == '+') ? 1 : 0;
             Gather_Digits(Text + Start, i - Start, Exponent_Part(Text, i, Len), D);
             Bits = Settle_By_Halfway(D, Bits);

@@ -27,7 +27,6 @@
 #include <new>
 
 #include "../core/records.h"
-#include "../output/writer.h"
 #include "../system/outfile.h"
 #include "decimal.h"
 
@@ -168,7 +167,7 @@ bool Check_Encoding()
     const char *Text = reinterpret_cast<const char *>(b) + Rd.InPos;
     size_t Left = static_cast<size_t>(n - Rd.InPos);
     Rd.IsInclude = Left > 0 && (Text[0] == '/' || Text[0] == '#') &&
-                   Is_Own_File(Is_Own_Include, Text, Left);
+                   InputIncludeTest != nullptr && Is_Own_File(InputIncludeTest, Text, Left);
     return true;
 }
 

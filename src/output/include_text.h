@@ -129,12 +129,12 @@ inline constexpr char IncludeTextBytes[] =
     INC_LINE_END_TEXT
     INC_CRLF_LINE_END_TEXT;
 
-struct IncludeTextRec {
+struct IncludeTextRecTyp {
     IncludeTextId Id; // its place in the table, checked below
     uint16_t Len;
 };
 
-inline constexpr IncludeTextRec IncludeTexts[] = {
+inline constexpr IncludeTextRecTyp IncludeTexts[] = {
     {HeaderText, sizeof INC_HEADER_TEXT - 1},
     {CountStart, sizeof INC_COUNT_START_TEXT - 1},
     {CountEnd, sizeof INC_COUNT_END_TEXT - 1},
@@ -175,7 +175,7 @@ inline constexpr IncludeTextRec IncludeTexts[] = {
 constexpr bool Texts_In_Place()
 {
     int n = 0;
-    for (const IncludeTextRec &t : IncludeTexts)
+    for (const IncludeTextRecTyp &t : IncludeTexts)
         if (t.Id != n++)
             return false;
     return n == IncludeTextCnt;
@@ -183,9 +183,9 @@ constexpr bool Texts_In_Place()
 static_assert(Texts_In_Place(), "IncludeTexts follows IncludeTextId");
 
 // Where each text begins in IncludeTextBytes.
-struct TextPlaceTableRec {
+struct TextPlaceTableRecTyp {
     uint16_t At[IncludeTextCnt];
-    constexpr TextPlaceTableRec() : At()
+    constexpr TextPlaceTableRecTyp() : At()
     {
         int n = 0;
         for (int i = 0; i < IncludeTextCnt; i++) {
@@ -194,7 +194,7 @@ struct TextPlaceTableRec {
         }
     }
 };
-inline constexpr TextPlaceTableRec TextPlaces;
+inline constexpr TextPlaceTableRecTyp TextPlaces;
 
 // The text of Id.
 constexpr std::string_view Text_Of(IncludeTextId Id)
@@ -214,9 +214,9 @@ inline constexpr char DigitPairs[] = "000102030405060708091011121314151617181920
 // the count of digits without them.  A group of three digits is copied from
 // here in one four-byte move (the fourth byte is overwritten by what
 // follows); a leading group from its first digit that is not a leading zero.
-struct DigitTableRec {
+struct DigitTableRecTyp {
     char Text[4 * 1000 + 4];
-    constexpr DigitTableRec() : Text()
+    constexpr DigitTableRecTyp() : Text()
     {
         for (int i = 0; i < 1000; i++) {
             Text[4 * i] = static_cast<char>('0' + i / 100);
@@ -226,7 +226,7 @@ struct DigitTableRec {
         }
     }
 };
-inline constexpr DigitTableRec DigitTable;
+inline constexpr DigitTableRecTyp DigitTable;
 
 // Writes the three digits of v < 1000 with leading zeros; four bytes are
 // stored.

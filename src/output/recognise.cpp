@@ -25,40 +25,40 @@ enum ItemKind : unsigned char {
     FramesItem, // a control point's frame count, a 16-bit integer
     CountItem,  // the count of control points, 1 to MaxCtrl
 };
-struct ItemRec {
+struct ItemRecTyp {
     ItemKind Kind;
     IncludeTextId Text; // of a TextItem
 };
 
-constexpr ItemRec T(IncludeTextId Id) { return {TextItem, Id}; }
-constexpr ItemRec Eol = {EolItem, LineEnd};
-constexpr ItemRec Num = {NumberItem, LineEnd};
+constexpr ItemRecTyp T(IncludeTextId Id) { return {TextItem, Id}; }
+constexpr ItemRecTyp Eol = {EolItem, LineEnd};
+constexpr ItemRecTyp Num = {NumberItem, LineEnd};
 
-const ItemRec CountLine[] = {T(CountStart), {CountItem, LineEnd}, T(CountEnd), Eol};
-const ItemRec EchoLine[] = {T(EchoStart), Num, T(EchoBlank), Num, T(EchoBlank), Num, T(EchoGap),
+const ItemRecTyp CountLine[] = {T(CountStart), {CountItem, LineEnd}, T(CountEnd), Eol};
+const ItemRecTyp EchoLine[] = {T(EchoStart), Num, T(EchoBlank), Num, T(EchoBlank), Num, T(EchoGap),
                             Num,          T(EchoBlank), Num, T(EchoBlank), Num, T(EchoGap),
                             {FramesItem, LineEnd}, Eol};
 // A case: its frame number and position, then the lines of the options
 // (CaseLines), then the break.
-const ItemRec PositionLine[] = {T(CaseStart), {FrameItem, LineEnd}, T(CaseEnd), Eol, T(VecStart),
+const ItemRecTyp PositionLine[] = {T(CaseStart), {FrameItem, LineEnd}, T(CaseEnd), Eol, T(VecStart),
                                 T(VectorStart), Num, T(Separator), Num, T(Separator), Num,
                                 T(VectorEnd), T(DeclareEnd), Eol};
-const ItemRec BreakLine[] = {T(BreakText), Eol};
-const ItemRec ClosingLines[] = {T(ElseText), Eol, T(ErrorText), Eol, T(EndText), Eol};
+const ItemRecTyp BreakLine[] = {T(BreakText), Eol};
+const ItemRecTyp ClosingLines[] = {T(ElseText), Eol, T(ErrorText), Eol, T(EndText), Eol};
 // The values of the options' lines, after their start.
-const ItemRec VectorValue[] = {T(VectorStart), Num, T(Separator), Num, T(Separator), Num,
+const ItemRecTyp VectorValue[] = {T(VectorStart), Num, T(Separator), Num, T(Separator), Num,
                                T(VectorEnd), T(DeclareEnd), Eol};
-const ItemRec NumberValue[] = {Num, T(DeclareEnd), Eol};
-const ItemRec MatrixValue[] = {Num, T(Separator), Num, T(Separator), Num, T(MatrixGap),
+const ItemRecTyp NumberValue[] = {Num, T(DeclareEnd), Eol};
+const ItemRecTyp MatrixValue[] = {Num, T(Separator), Num, T(Separator), Num, T(MatrixGap),
                                Num, T(Separator), Num, T(Separator), Num, T(MatrixGap),
                                Num, T(Separator), Num, T(Separator), Num, T(TurnEnd), Eol};
 
 // A list of items.
-struct ItemListRec {
-    const ItemRec *Items;
+struct ItemListRecTyp {
+    const ItemRecTyp *Items;
     int Cnt;
 };
-template <size_t N> constexpr ItemListRec List(const ItemRec (&Items)[N])
+template <size_t N> constexpr ItemListRecTyp List(const ItemRecTyp (&Items)[N])
 {
     return {Items, static_cast<int>(N)};
 }
@@ -69,13 +69,13 @@ template <size_t N> constexpr ItemListRec List(const ItemRec (&Items)[N])
 // there.
 enum CaseGroup { MotionGroup, OrientGroup };
 enum ValueShape { VectorShape, NumberShape, MatrixShape };
-struct CaseLineRec {
+struct CaseLineRecTyp {
     IncludeTextId Start;
     ValueShape Shape;
     CaseGroup Group;
     bool AloneOnly; // only when the motion's lines are not there
 };
-const CaseLineRec CaseLines[] = {
+const CaseLineRecTyp CaseLines[] = {
     {VelStart, VectorShape, MotionGroup, false},  {DirStart, VectorShape, MotionGroup, false},
     {DistStart, NumberShape, MotionGroup, false}, {DirStart, VectorShape, OrientGroup, true},
     {UpStart, VectorShape, OrientGroup, false},   {RightStart, VectorShape, OrientGroup, false},
@@ -84,7 +84,7 @@ const CaseLineRec CaseLines[] = {
 
 // The items of a line's value.  A switch rather than pointers in the table,
 // which a run would pay to relocate as it starts.
-ItemListRec Value_Items(ValueShape Shape)
+ItemListRecTyp Value_Items(ValueShape Shape)
 {
     switch (Shape) {
     case VectorShape: return List(VectorValue);
@@ -109,7 +109,7 @@ inline uint64_t Tail_Of(char After)
 // A line's items as steps: a value (or none), then the fixed texts, line
 // ends and frame number up to the next value joined into one run of bytes.
 enum StepKind : unsigned char { RunStep, NumberStep, FramesStep, CountStep };
-struct StepRec {
+struct StepRecTyp {
     StepKind Kind;
     char First;       // a number's step: the run's first byte, read with it
     uint16_t At, Len; // the run after the value (after First): its bytes in Bytes
@@ -117,8 +117,8 @@ struct StepRec {
 };
 const int MaxSteps = 32;  // a case with every option's lines: 25 numbers
 const int MaxBytes = 512; // ... and the fixed texts between them
-struct StepListRec {
-    StepRec Steps[MaxSteps];
+struct StepListRecTyp {
+    StepRecTyp Steps[MaxSteps];
     int StepCnt = 0;
     char Bytes[MaxBytes];
     int ByteCnt = 0;
@@ -127,10 +127,10 @@ struct StepListRec {
 
 // Adds the items to the steps, Eol the file's line end and Frame the frame
 // number; false when they do not fit.
-bool Add_Items(StepListRec &L, ItemListRec Items, IncludeTextId Eol, int Frame = 0)
+bool Add_Items(StepListRecTyp &L, ItemListRecTyp Items, IncludeTextId Eol, int Frame = 0)
 {
     for (int i = 0; i < Items.Cnt; i++) {
-        const ItemRec &Item = Items.Items[i];
+        const ItemRecTyp &Item = Items.Items[i];
         bool Value = Item.Kind >= NumberItem;
         if (Value || L.StepCnt == 0) {
             if (L.StepCnt == MaxSteps)
@@ -152,7 +152,7 @@ bool Add_Items(StepListRec &L, ItemListRec Items, IncludeTextId Eol, int Frame =
         }
         if (L.ByteCnt + Text.size() > MaxBytes)
             return false;
-        StepRec &Last = L.Steps[L.StepCnt - 1];
+        StepRecTyp &Last = L.Steps[L.StepCnt - 1];
         if (Last.Kind == NumberStep && Last.First == '\0' && !Text.empty()) {
             Last.First = Text[0]; // read with the number
             Last.Tail = Tail_Of(Last.First);
@@ -395,11 +395,11 @@ static_assert(MaxBytes + MaxSteps * (MaxNumber + 1) < MostRead, "room for any ca
 // Matches the steps of L at p, the count of control points into Count;
 // gives the byte after them.  The scan's pointers are local copies
 // meanwhile, which the bytes read cannot alias: they stay in registers.
-COMMON_PATH const char *Run_Steps(const char *p, const StepListRec &L, long &Count, const char *&FailAt)
+COMMON_PATH const char *Run_Steps(const char *p, const StepListRecTyp &L, long &Count, const char *&FailAt)
 {
     long Value;
     FailAt = nullptr;
-    for (const StepRec *s = L.Steps, *Last = s + L.StepCnt; s < Last; s++) {
+    for (const StepRecTyp *s = L.Steps, *Last = s + L.StepCnt; s < Last; s++) {
         if (s->Kind == NumberStep) // the usual one
             p = Match_Number(p, s->First, s->Tail, FailAt);
         else if (s->Kind == FramesStep)
@@ -417,9 +417,9 @@ COMMON_PATH const char *Run_Steps(const char *p, const StepListRec &L, long &Cou
 // Matches the steps of a case at p as Run_Steps does: a case's steps are
 // its first run of bytes, then numbers, each with the run after it, and
 // none of the other kinds, which need no test.
-COMMON_PATH const char *Run_Case_Steps(const char *p, const StepListRec &L, const char *&FailAt)
+COMMON_PATH const char *Run_Case_Steps(const char *p, const StepListRecTyp &L, const char *&FailAt)
 {
-    const StepRec *s = L.Steps, *Last = s + L.StepCnt;
+    const StepRecTyp *s = L.Steps, *Last = s + L.StepCnt;
     p = Match_Bytes(p, L.Bytes + s->At, s->Len, FailAt);
     for (s++; FailAt == nullptr && s < Last; s++) {
         p = Match_Number(p, s->First, s->Tail, FailAt);
@@ -430,7 +430,7 @@ COMMON_PATH const char *Run_Case_Steps(const char *p, const StepListRec &L, cons
 }
 
 // Matches the steps of L.
-void Match_Steps(ScanRecTyp &S, const StepListRec &L)
+void Match_Steps(ScanRecTyp &S, const StepListRecTyp &L)
 {
     const char *FailAt;
     S.At = Run_Steps(S.At, L, S.Count, FailAt);
@@ -438,9 +438,9 @@ void Match_Steps(ScanRecTyp &S, const StepListRec &L)
 }
 
 // Matches the items of one line or a few.
-void Match_Items(ScanRecTyp &S, ItemListRec Items)
+void Match_Items(ScanRecTyp &S, ItemListRecTyp Items)
 {
-    StepListRec L;
+    StepListRecTyp L;
     if (!Add_Items(L, Items, S.Eol))
         S.FailAt = S.At;
     if (Going(S))
@@ -471,7 +471,7 @@ void Match_Eol(ScanRecTyp &S)
     if (!S.EolKnown && *S.At == Byte_Of(CrlfLineEnd))
         S.Eol = CrlfLineEnd;
     S.EolKnown = true;
-    const ItemRec Line[] = {Eol};
+    const ItemRecTyp Line[] = {Eol};
     Match_Items(S, List(Line));
 }
 
@@ -510,7 +510,7 @@ void Match_Message(ScanRecTyp &S)
 void Match_Echo(ScanRecTyp &S)
 {
     Match_Items(S, List(CountLine));
-    StepListRec Echo;
+    StepListRecTyp Echo;
     if (!Add_Items(Echo, List(EchoLine), S.Eol))
         S.FailAt = S.At;
     for (long k = 0; k < S.Count && Going(S); k++) {
@@ -522,25 +522,25 @@ void Match_Echo(ScanRecTyp &S)
     for (IncludeTextId Line : {MotionOptionText, EvenSpeedOptionText, OrientOptionText})
         if (Take(S, Line))
             Match_Eol(S);
-    const ItemRec Switch[] = {Eol, T(SwitchText), Eol};
+    const ItemRecTyp Switch[] = {Eol, T(SwitchText), Eol};
     Match_Items(S, List(Switch));
 }
 
 // The lines of CaseLines that the cases of a file declare: the first case
 // decides, by the lines it has.
-struct CaseLayoutRec {
-    const CaseLineRec *Lines[sizeof CaseLines / sizeof CaseLines[0]];
+struct CaseLayoutRecTyp {
+    const CaseLineRecTyp *Lines[sizeof CaseLines / sizeof CaseLines[0]];
     int LineCnt = 0;
 };
 
 // Matches the lines of the first case, and notes in Layout those of
 // CaseLines it has: a group of them is there when the bytes ahead agree
 // with its first line.
-void Match_First_Case(ScanRecTyp &S, CaseLayoutRec &Layout)
+void Match_First_Case(ScanRecTyp &S, CaseLayoutRecTyp &Layout)
 {
     Match_Items(S, List(PositionLine));
     bool Has[2] = {false, false}, Known[2] = {false, false};
-    for (const CaseLineRec &Line : CaseLines) {
+    for (const CaseLineRecTyp &Line : CaseLines) {
         if (!Going(S) || (Line.AloneOnly && Has[MotionGroup]))
             continue;
         if (!Known[Line.Group]) {
@@ -549,7 +549,7 @@ void Match_First_Case(ScanRecTyp &S, CaseLayoutRec &Layout)
         }
         if (!Has[Line.Group])
             continue;
-        const ItemRec Start[] = {T(Line.Start)};
+        const ItemRecTyp Start[] = {T(Line.Start)};
         Match_Items(S, List(Start));
         Match_Items(S, Value_Items(Line.Shape));
         Layout.Lines[Layout.LineCnt++] = &Line;
@@ -558,13 +558,13 @@ void Match_First_Case(ScanRecTyp &S, CaseLayoutRec &Layout)
 }
 
 // Makes Case the steps of the case of frame Frame with the lines of Layout.
-void Make_Case(ScanRecTyp &S, const CaseLayoutRec &Layout, int Frame, StepListRec &Case)
+void Make_Case(ScanRecTyp &S, const CaseLayoutRecTyp &Layout, int Frame, StepListRecTyp &Case)
 {
-    Case = StepListRec();
+    Case = StepListRecTyp();
     bool Made = Add_Items(Case, List(PositionLine), S.Eol, Frame);
     for (int i = 0; i < Layout.LineCnt; i++) {
-        const CaseLineRec &Line = *Layout.Lines[i];
-        const ItemRec Start[] = {T(Line.Start)};
+        const CaseLineRecTyp &Line = *Layout.Lines[i];
+        const ItemRecTyp Start[] = {T(Line.Start)};
         Made = Made && Add_Items(Case, List(Start), S.Eol) && Add_Items(Case, Value_Items(Line.Shape), S.Eol);
     }
     Made = Made && Add_Items(Case, List(BreakLine), S.Eol);
@@ -577,7 +577,7 @@ void Make_Case(ScanRecTyp &S, const CaseLayoutRec &Layout, int Frame, StepListRe
 
 // Counts the frame number in Case's bytes up by one; false when it gains a
 // digit, and Case must be made anew.
-bool Count_Up(StepListRec &Case)
+bool Count_Up(StepListRecTyp &Case)
 {
     char *First = Case.Bytes + Case.FrameAt;
     char *d = First + Case.FrameWidth - 1;
@@ -603,7 +603,7 @@ bool No_Case(const ScanRecTyp &S, const char *Start)
 // its frame number up, while there is room and frames to go; gives the
 // frame after the last it matched.  Ended is set when a case does not
 // begin there (the closing lines do), and nothing of it is matched.
-int Match_Case_Run(ScanRecTyp &S, const CaseLayoutRec &Layout, StepListRec &Case, int Frame, bool &Ended)
+int Match_Case_Run(ScanRecTyp &S, const CaseLayoutRecTyp &Layout, StepListRecTyp &Case, int Frame, bool &Ended)
 {
     const char *p = S.At, *FailAt = nullptr;
     const char *Room = S.InTail ? S.End : S.End - MostRead; // the last case may begin there
@@ -643,8 +643,8 @@ size_t Case_Apart()
 // Matches the cases, frame 0 on, and the closing lines.
 void Match_Cases(ScanRecTyp &S)
 {
-    CaseLayoutRec Layout;
-    StepListRec Case;
+    CaseLayoutRecTyp Layout;
+    StepListRecTyp Case;
     Keep_Room(S);
     const char *Start = S.At;
     Match_First_Case(S, Layout);
@@ -698,12 +698,12 @@ bool Recognise(const char *Start, size_t Len, size_t MarkedLen)
     S.Tail = Tail;
     Keep_Room(S);
     if (MarkedLen == 0) {
-        const ItemRec Header[] = {T(HeaderText)};
+        const ItemRecTyp Header[] = {T(HeaderText)};
         Match_Items(S, List(Header));
     }
     Match_Eol(S);
     if (Take(S, FailedStart)) {
-        const ItemRec Prefix[] = {T(Quote), T(FailedPrefix)};
+        const ItemRecTyp Prefix[] = {T(Quote), T(FailedPrefix)};
         Match_Items(S, List(Prefix));
         if (Going(S))
             Match_Message(S);

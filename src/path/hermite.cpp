@@ -52,7 +52,7 @@ COMMON_PATH float Blend(const Ext &P1, const Ext &P2, const Ext &T1, const Ext &
 }
 
 // The Hermite weights of curve parameter t in the arithmetic Ext.
-template <class Ext> HermiteWeightsRec Weights_By_Operations(float t)
+template <class Ext> HermiteWeightsRecTyp Weights_By_Operations(float t)
 {
     float t2 = static_cast<float>(Ext(t) * t);
     float t3 = static_cast<float>(Ext(t2) * t);
@@ -60,10 +60,10 @@ template <class Ext> HermiteWeightsRec Weights_By_Operations(float t)
     float C2 = static_cast<float>(Ext(-2) * t3 + Ext(3) * t2);
     float C3 = static_cast<float>(Ext(t3) - Ext(2) * t2 + t);
     float C4 = static_cast<float>(Ext(t3) - t2);
-    return HermiteWeightsRec{C1, C2, C3, C4};
+    return HermiteWeightsRecTyp{C1, C2, C3, C4};
 }
 
-template <class Ext> HermiteWeightsRec Weights_At(float t) { return Weights_By_Operations<Ext>(t); }
+template <class Ext> HermiteWeightsRecTyp Weights_At(float t) { return Weights_By_Operations<Ext>(t); }
 
 #if defined(SOFTEXT_WIDE_BLEND)
 // The same weights in the software arithmetic with the blend's integer sums:
@@ -71,7 +71,7 @@ template <class Ext> HermiteWeightsRec Weights_At(float t) { return Weights_By_O
 // t3), and a sum padded with products +0 * +0 is the same sum when its own
 // products are not zero (x + 0 is x, and a sum that cancels is +0 either
 // way).  A t, t2 or t3 of zero takes the operations.
-template <> HermiteWeightsRec Weights_At<SoftExt>(float t)
+template <> HermiteWeightsRecTyp Weights_At<SoftExt>(float t)
 {
     SoftFloat T(t);
     float t2 = Product_To_Float(T, T);
@@ -82,7 +82,7 @@ template <> HermiteWeightsRec Weights_At<SoftExt>(float t)
         return Weights_By_Operations<SoftExt>(t);
     const SoftFloat Zero(0.0f), One(1.0f), Two(2.0f), Three(3.0f), MinusOne(-1.0f),
         MinusTwo(-2.0f), MinusThree(-3.0f);
-    return HermiteWeightsRec{Blend_Nonzero(Two, T3, MinusThree, T2, One, One, Zero, Zero),
+    return HermiteWeightsRecTyp{Blend_Nonzero(Two, T3, MinusThree, T2, One, One, Zero, Zero),
                              Blend_Nonzero(MinusTwo, T3, Three, T2, Zero, Zero, Zero, Zero),
                              Blend_Nonzero(T3, One, MinusTwo, T2, T, One, Zero, Zero),
                              Blend_Nonzero(T3, One, T2, MinusOne, Zero, Zero, Zero, Zero)};
@@ -92,7 +92,7 @@ template <> HermiteWeightsRec Weights_At<SoftExt>(float t)
 // The position with weights W on the segment from VP1 to VP2 with tangents
 // VtempPnt1 and VtempPnt2, in the arithmetic Ext.
 template <class Ext>
-COMMON_PATH EndPointRecTyp Position_At(const HermiteWeightsRec &W, const ExtPointRec<Ext> &VP1,
+COMMON_PATH EndPointRecTyp Position_At(const HermiteWeightsRecTyp &W, const ExtPointRec<Ext> &VP1,
                            const ExtPointRec<Ext> &VP2, const ExtPointRec<Ext> &VtempPnt1,
                            const ExtPointRec<Ext> &VtempPnt2)
 {
@@ -112,7 +112,7 @@ template <> struct ExtPointRec<SoftExt> {
 };
 
 template <>
-COMMON_PATH EndPointRecTyp Position_At<SoftExt>(const HermiteWeightsRec &W,
+COMMON_PATH EndPointRecTyp Position_At<SoftExt>(const HermiteWeightsRecTyp &W,
                                                    const ExtPointRec<SoftExt> &VP1,
                                                    const ExtPointRec<SoftExt> &VP2,
                                                    const ExtPointRec<SoftExt> &VtempPnt1,
@@ -131,30 +131,30 @@ COMMON_PATH EndPointRecTyp Position_At<SoftExt>(const HermiteWeightsRec &W,
 // at most MaxCtrl - 1 divisors, and as many weights as positions; one table
 // per arithmetic, so that comparing the two compares their weights too.
 template <class Ext> struct WeightMemo {
-    struct DivisorRec {
+    struct DivisorRecTyp {
         int Divisor;
         int Start; // its frame 0 in Weights
         int Count; // frames 0 .. Count-1 held
         long Steps[2]; // positions of a middle [0] and a last [1] segment past the table; 0: unknown
     };
-    DivisorRec Divisors[MaxCtrl];
+    DivisorRecTyp Divisors[MaxCtrl];
     int DivisorCnt;
     int Used; // entries of Weights taken
-    HermiteWeightsRec Weights[MaxPoints];
+    HermiteWeightsRecTyp Weights[MaxPoints];
     // With --motion, the velocity's weights of the same frames: made with
     // the others, as every frame of such a path asks for both.
-    motion::WeightsRec Velocity[MaxPoints];
+    motion::WeightsRecTyp Velocity[MaxPoints];
 };
 
 // The table's entry for divisor, made when new: a path of at most MaxCtrl
 // points has fewer segments than the table has entries.
 template <class Ext>
-typename WeightMemo<Ext>::DivisorRec *Memo_Divisor(WeightMemo<Ext> &Memo, int divisor)
+typename WeightMemo<Ext>::DivisorRecTyp *Memo_Divisor(WeightMemo<Ext> &Memo, int divisor)
 {
     for (int i = 0; i < Memo.DivisorCnt; i++)
         if (Memo.Divisors[i].Divisor == divisor)
             return &Memo.Divisors[i];
-    typename WeightMemo<Ext>::DivisorRec &d = Memo.Divisors[Memo.DivisorCnt++];
+    typename WeightMemo<Ext>::DivisorRecTyp &d = Memo.Divisors[Memo.DivisorCnt++];
     d = {divisor, Memo.Used, 0, {0, 0}};
     return &d;
 }
@@ -166,15 +166,15 @@ typename WeightMemo<Ext>::DivisorRec *Memo_Divisor(WeightMemo<Ext> &Memo, int di
 // frame of which asks for it) *Vel is set to the velocity's weights at t
 // where they are kept, else to null.
 template <class Ext>
-HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, typename WeightMemo<Ext>::DivisorRec *d,
-                               long k, float t, const motion::WeightsRec **Vel)
+HermiteWeightsRecTyp Memo_Weights(WeightMemo<Ext> &Memo, typename WeightMemo<Ext>::DivisorRecTyp *d,
+                               long k, float t, const motion::WeightsRecTyp **Vel)
 {
     if (k < d->Count) {
         if (Vel)
             *Vel = &Memo.Velocity[d->Start + k];
         return Memo.Weights[d->Start + k];
     }
-    HermiteWeightsRec C = Weights_At<Ext>(t);
+    HermiteWeightsRecTyp C = Weights_At<Ext>(t);
     if (Vel)
         *Vel = nullptr;
     if (k == d->Count && d->Start + d->Count == Memo.Used && Memo.Used < MaxPoints) {
@@ -193,7 +193,7 @@ HermiteWeightsRec Memo_Weights(WeightMemo<Ext> &Memo, typename WeightMemo<Ext>::
 // once for each divisor and end, so that a refused path of many long
 // segments is counted in milliseconds.
 template <class Ext>
-long Steps_Past_Table(typename WeightMemo<Ext>::DivisorRec &d, float Delta, bool Last)
+long Steps_Past_Table(typename WeightMemo<Ext>::DivisorRecTyp &d, float Delta, bool Last)
 {
     long &Steps = d.Steps[Last];
     if (Steps > 0)
@@ -320,7 +320,7 @@ template <class Ext, bool Arc> void Hermite_Path()
             KeyFrame[Next] = static_cast<int16_t>(Asked + divisor < MaxPoints ? Asked + divisor
                                                                                : MaxPoints);
         float Delta = static_cast<float>(Ext(1) / Ext(divisor));
-        typename WeightMemo<Ext>::DivisorRec *Known = Memo_Divisor(Memo, divisor);
+        typename WeightMemo<Ext>::DivisorRecTyp *Known = Memo_Divisor(Memo, divisor);
         float t = 0;
         long k = 0; // frame within the segment
         bool Done = false;
@@ -338,7 +338,7 @@ template <class Ext, bool Arc> void Hermite_Path()
             do {
                 if (Asked < MaxPoints) {
                     float Placed = Arc ? Motion->Frame_T(t) : t; // where the frame lies
-                    const motion::WeightsRec *Vel = nullptr; // the velocity's weights, if kept
+                    const motion::WeightsRecTyp *Vel = nullptr; // the velocity's weights, if kept
                     EndPointRecTyp VtempPoint = Position_At<Ext>(
                         !Arc || Placed == t
                             ? Memo_Weights(Memo, Known, k, t, Arc && Ps.FrameMotion ? &Vel : nullptr)
@@ -428,9 +428,9 @@ void Hermite3D_Soft()
         Hermite_Path<SoftExt, false>();
 }
 
-HermiteWeightsRec Weights_Native(float t) { return Weights_At<long double>(t); }
+HermiteWeightsRecTyp Weights_Native(float t) { return Weights_At<long double>(t); }
 
-HermiteWeightsRec Weights_Soft(float t) { return Weights_At<SoftExt>(t); }
+HermiteWeightsRecTyp Weights_Soft(float t) { return Weights_At<SoftExt>(t); }
 
 void Hermite3D()
 {

@@ -32,10 +32,10 @@ void Hermite3D_Soft();
 
 // The four Hermite weights of curve parameter t (of start position, end
 // position, start tangent, end tangent), in one arithmetic or the other.
-struct HermiteWeightsRec {
+struct HermiteWeightsRecTyp {
     float C1, C2, C3, C4;
 };
-HermiteWeightsRec Weights_Native(float t);
-HermiteWeightsRec Weights_Soft(float t);
+HermiteWeightsRecTyp Weights_Native(float t);
+HermiteWeightsRecTyp Weights_Soft(float t);
 
 #endif

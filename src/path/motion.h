@@ -231,31 +231,31 @@ template <class Ext> EndPointRecTyp Scaled_Unit(const EndPointRecTyp &w)
 // The weights of the segment's start and end positions and tangents.  The
 // end position's is always minus the start's (the motion's weights are
 // derivatives of the Hermite weights, whose sum is 1), so it is not kept.
-struct WeightsRec {
+struct WeightsRecTyp {
     float W1, W3, W4; // and W2 = -W1
 };
 
 // The weights of dP/dt at t: the derivatives of the Hermite weights.
-template <class Ext> WeightsRec Velocity_Weights(float t)
+template <class Ext> WeightsRecTyp Velocity_Weights(float t)
 {
     float t2 = static_cast<float>(Ext(t) * t);
     float D1 = static_cast<float>(Ext(6) * t2 - Ext(6) * t);
     float D3 = static_cast<float>(Ext(3) * t2 - Ext(4) * t + Ext(1));
     float D4 = static_cast<float>(Ext(3) * t2 - Ext(2) * t);
-    return WeightsRec{D1, D3, D4};
+    return WeightsRecTyp{D1, D3, D4};
 }
 
 // The weights of d2P/dt2 at t.
-template <class Ext> WeightsRec Bend_Weights(float t)
+template <class Ext> WeightsRecTyp Bend_Weights(float t)
 {
     float E1 = static_cast<float>(Ext(12) * t - Ext(6));
     float E3 = static_cast<float>(Ext(6) * t - Ext(4));
     float E4 = static_cast<float>(Ext(6) * t - Ext(2));
-    return WeightsRec{E1, E3, E4};
+    return WeightsRecTyp{E1, E3, E4};
 }
 
 // The weights of d3P/dt3, the same all along the segment.
-inline WeightsRec Turn_Weights() { return WeightsRec{12, 6, 6}; }
+inline WeightsRecTyp Turn_Weights() { return WeightsRecTyp{12, 6, 6}; }
 
 // True when a - b is exact in Ext's 64 bits: one of them zero, or their
 // exponent fields at most 39 apart.  A nonzero float with field F (a
@@ -285,10 +285,10 @@ template <class Ext> struct ExtVecRec {
 };
 
 // A float as the software arithmetic's blend takes it, with a default.
-struct BlendEndRec {
+struct BlendEndRecTyp {
     SoftFloat v;
-    BlendEndRec() : v(0.0f) {}
-    explicit BlendEndRec(float f) : v(f) {}
+    BlendEndRecTyp() : v(0.0f) {}
+    explicit BlendEndRecTyp(float f) : v(f) {}
 };
 
 // A segment's ends: its velocity and the directions it leaves and arrives in.
@@ -304,7 +304,7 @@ template <class Ext> struct EndsRec {
     ExtVecRec<Ext> Gap, ExtT1, ExtT2; // P1 - P2, T1 and T2 in Ext, when Exact
     // The ends as the software arithmetic's blend of float products takes
     // them, which sums the four terms as Ext does, in integers: x, y, z.
-    BlendEndRec BlendP1[3], BlendP2[3], BlendT1[3], BlendT2[3];
+    BlendEndRecTyp BlendP1[3], BlendP2[3], BlendT1[3], BlendT2[3];
 
     void Take(const CtrlRecTyp &a, const CtrlRecTyp &b)
     {
@@ -318,10 +318,10 @@ template <class Ext> struct EndsRec {
                 !Zero_Sum_Possible(T1.y, T2.y) && !Zero_Sum_Possible(T1.z, T2.z);
         if (std::is_same<Ext, SoftExt>::value) {
             const float *Ends[4] = {&P1.x, &P2.x, &T1.x, &T2.x};
-            BlendEndRec *Blends[4] = {BlendP1, BlendP2, BlendT1, BlendT2};
+            BlendEndRecTyp *Blends[4] = {BlendP1, BlendP2, BlendT1, BlendT2};
             for (int e = 0; e < 4; e++)
                 for (int c = 0; c < 3; c++)
-                    Blends[e][c] = BlendEndRec(Ends[e][c]);
+                    Blends[e][c] = BlendEndRecTyp(Ends[e][c]);
         }
         if (Exact) {
             Gap.x = Ext(P1.x) - Ext(P2.x);
@@ -333,7 +333,7 @@ template <class Ext> struct EndsRec {
     }
 
     // One coordinate of W1 P1 + W2 P2 + W3 T1 + W4 T2, left to right.
-    static float Combine(float p1, float p2, float t1, float t2, const WeightsRec &W)
+    static float Combine(float p1, float p2, float t1, float t2, const WeightsRecTyp &W)
     {
         return static_cast<float>(Ext(p1) * W.W1 + Ext(p2) * -W.W1 + Ext(t1) * W.W3 +
                                   Ext(t2) * W.W4);
@@ -341,7 +341,7 @@ template <class Ext> struct EndsRec {
 
     // The same, the first two terms as (P1 - P2) W1 with g = p1 - p2 exact.
     static COMMON_PATH float Combine(const Ext &g, const Ext &t1, const Ext &t2,
-                                        const WeightsRec &W)
+                                        const WeightsRecTyp &W)
     {
         return static_cast<float>(g * W.W1 + t1 * W.W3 + t2 * W.W4);
     }
@@ -354,7 +354,7 @@ template <class Ext> struct EndsRec {
     }
 
     // W1 P1 + W2 P2 + W3 T1 + W4 T2, not checked for overflow.
-    COMMON_PATH EndPointRecTyp Combine_Unchecked(const WeightsRec &W) const
+    COMMON_PATH EndPointRecTyp Combine_Unchecked(const WeightsRecTyp &W) const
     {
         if constexpr (std::is_same<Ext, SoftExt>::value) {
             SoftFloat W1(W.W1), W2(-W.W1), W3(W.W3), W4(W.W4);
@@ -376,13 +376,13 @@ template <class Ext> struct EndsRec {
     // are below 18 in size, so the four terms come to less than 54 times the
     // largest float, and a 64th of them fits; the weights times 1/64 are
     // exact.  A value no frame declares is no reason to refuse a path.
-    EndPointRecTyp Combine_For_Direction(const WeightsRec &W) const
+    EndPointRecTyp Combine_For_Direction(const WeightsRecTyp &W) const
     {
         EndPointRecTyp w = Combine_Unchecked(W);
         if (Is_Finite(w))
             return w;
         const float Down = 1.0f / 64;
-        return Combine_Unchecked(WeightsRec{W.W1 * Down, W.W3 * Down, W.W4 * Down});
+        return Combine_Unchecked(WeightsRecTyp{W.W1 * Down, W.W3 * Down, W.W4 * Down});
     }
 
     // True, with the direction in Dir, when w (finite) is not zero.
@@ -432,7 +432,7 @@ template <class Ext> struct SegmentRec : EndsRec<Ext> {
     Cell<Ext> Cum[MaxPanels + 1];       // length from t = 0 to panel j's start
     Cell<Ext> B1[MaxPanels], B2[MaxPanels], B3[MaxPanels]; // panel j's cubic
     int Built;                          // panels in the table
-    WeightsRec NodeWeights[2 * MaxPanels + 1]; // of dP/dt at t = i/256
+    WeightsRecTyp NodeWeights[2 * MaxPanels + 1]; // of dP/dt at t = i/256
     int NodeWeightsCnt;                        // ... for i below this
 
     Cell<Ext> Halves[BisectionSteps + 1]; // 2^-1, 2^-2 ...: the bisection's steps
@@ -672,7 +672,7 @@ template <class Ext> struct PathRec {
     // t, placed at Placed; false when one of them overflows a float.  Known:
     // the velocity weights of Placed, if the caller has them.
     COMMON_PATH bool Frame_Motion(float t, float Placed, int k, int Current,
-                                     const WeightsRec *Known)
+                                     const WeightsRecTyp *Known)
     {
         EndPointRecTyp v = Seg.Combine_Unchecked(Known ? *Known : Velocity_Weights<Ext>(Placed));
         bool Moving; // then v is finite and not zero

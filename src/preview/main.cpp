@@ -14,6 +14,7 @@
 
 #include "../core/run.h"
 #include "../input/reader.h"
+#include "../output/writer.h"
 #include "scene.h"
 
 namespace {
@@ -54,7 +55,8 @@ const char *Foreign_File(const char *Start, size_t Len)
 }
 
 const ProgramRecTyp Preview = {Usage, "tragora-preview " TRAGORA_VERSION "\n", Is_Preview_Scene,
-                               Foreign_File, "tragora-preview", Write_Failed_Scene};
+                               Foreign_File, "tragora-preview", Write_Failed_Scene,
+                               Is_Own_Include};
 
 // The default scene name: the control points' name in their folder, its
 // extension (if any) replaced by "_preview.pov".

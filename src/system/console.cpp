@@ -6,7 +6,7 @@
 
 #include <cwchar>
 
-TypedSpan Typed_Span(const wchar_t *Line, size_t Len)
+TypedSpanRecTyp Typed_Span(const wchar_t *Line, size_t Len)
 {
     for (size_t i = 0; i < Len; i++)
         if (Line[i] == L'\x1a')
@@ -15,7 +15,7 @@ TypedSpan Typed_Span(const wchar_t *Line, size_t Len)
         Len--;
     if (Len > 0 && Line[Len - 1] == L'\r')
         Len--;
-    TypedSpan s = {0, Len, false};
+    TypedSpanRecTyp s = {0, Len, false};
     if (Len >= 2 && Line[0] == L'"' && Line[Len - 1] == L'"')
         s = {1, Len - 2, false};
     for (size_t i = s.Start; i < s.Start + s.Len; i++)

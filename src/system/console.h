@@ -22,7 +22,7 @@ enum NameResult {
 };
 
 // Where the name lies in one line of Len characters read from a console.
-struct TypedSpan {
+struct TypedSpanRecTyp {
     size_t Start, Len;
     bool HasNul;
 };
@@ -31,7 +31,7 @@ struct TypedSpan {
 // a Ctrl-Z as text input is, and without one pair of double quotes around
 // it (a file dragged onto the window types its name quoted; no Windows file
 // name holds a double quote).
-TypedSpan Typed_Span(const wchar_t *Line, size_t Len);
+TypedSpanRecTyp Typed_Span(const wchar_t *Line, size_t Len);
 
 // The arguments of a Windows command line, after the program's name: that
 // is quoted or ends at the first blank or tab, and holds no escapes.

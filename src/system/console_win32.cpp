@@ -93,7 +93,7 @@ NameResult Console_Read_Name(char *Name, size_t Size)
         return NameUnread;
     if (Len > MaxLine)
         return NameTooLong;
-    TypedSpan s = Typed_Span(Line, Len);
+    TypedSpanRecTyp s = Typed_Span(Line, Len);
     if (s.HasNul)
         return NameHasNul;
     Name[0] = '\0';

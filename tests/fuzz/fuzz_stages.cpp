@@ -44,9 +44,14 @@ bool Failure_Of(const char *Prefix)
 
 } // namespace
 
+// tragora's record, as far as the stages read it: the reader names an
+// include file given as the input by its test.
+const ProgramRecTyp Tragora = {"", "", Is_Own_Include, nullptr, "tragora", nullptr, Is_Own_Include};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     Reset_Tables();
+    Run.Program = &Tragora;
     // The options from the bytes' sum: every input runs one of the eight sets.
     unsigned Sum = 0;
     for (size_t i = 0; i < Size; i++)
