@@ -3,10 +3,13 @@
 # next to cat writing the same bytes, and prints the ratios.  Instruction
 # counts do not depend on the machine's load, so the figures repeat exactly.
 #
-#   bench/run.sh [other-tragora-binary]
+#   bench/run.sh [--update docs/developing.md] [other-tragora-binary]
 #
 # With a second binary (for example one built from an older commit) its run
-# is counted too, on the same input.
+# is counted too, on the same input.  With --update the figures also replace
+# the tables between the marker comments "<!-- bench/run.sh begin -->" and
+# "<!-- bench/run.sh end -->" of the file given, and bench/preview.sh does the
+# same for its own markers, so that the document shows what was counted.
 #
 # The x86-64 builds run under callgrind.  Valgrind emulates the x87 with 53
 # bits, so under it the shipped build's start-up check would pick the
@@ -27,6 +30,12 @@
 # much; that figure is printed too.  tragora sets no locale, so its counts
 # are the same in any.
 set -euo pipefail
+# The file to update, named from where the script is started.
+update=
+if [ "${1:-}" = --update ]; then
+  update=$(realpath "${2:?bench: --update needs a file}")
+  shift 2
+fi
 cd "$(dirname "$0")/.."
 command -v valgrind >/dev/null || { echo "bench: needs valgrind (apt-get install valgrind)" >&2; exit 1; }
 jobs=${BENCH_JOBS:-4}
@@ -98,20 +107,38 @@ catc=$(count "$work/copy.inc" cat "$work/path.inc")
 catplain=$(LOCALE=C count /dev/null cat "$work/path.inc")
 cmp -s "$work/path.inc" "$work/copy.inc" || { echo "bench: cat did not copy the file" >&2; exit 1; }
 line() { awk -v n="$1" -v a="$2" -v b="$catc" 'BEGIN { printf "%-52s %10d  %5.2f x cat\n", n, a, a / b }'; }
+# The rows of the tables that --update writes: the runs beside cat, and the
+# options beside cat of their bytes and the plain run.
+runs=()
+options=()
+longest=()
+# A row of the first table: what ran, its arithmetic, its count, and the
+# count of the cat it is compared with (cat of the same bytes by default).
+row() {
+  runs+=("$(awk -v n="$1" -v m="$2" -v a="$3" -v b="${4:-$catc}" \
+    'BEGIN { printf "| %s | %s | %d | %.2f |", n, m, a, a / b }')")
+}
 line "cat of the same $size bytes (C.UTF-8)" "$catc"
 line "cat in the C locale" "$catplain"
 line "tragora, x86-64 (long double), callgrind" "$x87"
+row "\`cat\` of the same $size bytes, locale C.UTF-8" "" "$catc"
+row "\`cat\` in the C locale" "" "$catplain"
+row "x86-64" "x87 \`long double\`" "$x87"
 # The usual run again: the include file is there from the run before, so
 # the tool checks that it is one of its own before writing over it.
 over=$(count /dev/null build-bench/bench/tragora_unprobed "$work/path.txt" "$work/x87.inc")
 line "the same, writing over its include file" "$over"
 line "tragora, x86-64 software arithmetic, callgrind" "$soft"
+row "x86-64, writing over the include file of the run before" "x87 \`long double\`" "$over"
+row "x86-64, software arithmetic (the tool under valgrind, whose x87 has 53 bits)" software "$soft"
 # The 100-point job beside cat of its own include file.
 n100=$(count /dev/null build-bench/bench/tragora_unprobed "$work/points100.txt" "$work/points100.inc")
 cat100=$(count /dev/null cat "$work/points100.inc")
 line "cat of the 100-point job's $(wc -c < "$work/points100.inc") bytes" "$cat100"
 awk -v n="tragora, 100 control points, x86-64, callgrind" -v a="$n100" -v b="$cat100" \
   'BEGIN { printf "%-52s %10d  %5.2f x its cat\n", n, a, a / b }'
+row "x86-64, 100 control points of 10 frames, seven decimals each ($(wc -c < "$work/points100.txt") bytes to read; × \`cat\` of its $(wc -c < "$work/points100.inc") bytes)" \
+  "x87 \`long double\`" "$n100" "$cat100"
 
 # The longest path, the most frames an include file holds: 327 control
 # points of 100 frames and a last segment of 67, 32,767 positions (the
@@ -130,6 +157,8 @@ for row in "x86-64, new include:$nlong:$x87" "x86-64, writing over it:$overlong:
   awk -v name="tragora, $framelong frames, $name" -v a="$n" -v f="$framelong" -v b="$base" \
     'BEGIN { printf "%-52s %10d  %6.1f a frame, %4.2f x the 1000-frame run%s\n",
       name, a, a / f, (a / f) / (b / 1000), "'"'"'s" }'
+  longest+=("$(awk -v name="$name" -v a="$n" -v f="$framelong" -v b="$base" \
+    'BEGIN { printf "| %s | %d | %.0f | %.2f |", name, a, a / f, (a / f) / (b / 1000) }')")
 done
 
 # The options, in both x86-64 arithmetics: beside cat of the include file
@@ -144,6 +173,9 @@ for opts in --motion --even-speed "--motion --even-speed" --orient "--motion --o
     c=$(count /dev/null cat "$work/opt.inc")
     awk -v name="tragora $opts, x86-64 $1" -v a="$n" -v c="$c" -v p="$3" -v b="$(wc -c < "$work/opt.inc")" \
       'BEGIN { printf "%-52s %10d  %5.2f x cat of its %d bytes, %4.2f x the plain run\n", name, a, a / c, b, a / p }'
+    [ "$1" = x87 ] && arith="x87 \`long double\`" || arith=software
+    options+=("$(awk -v o="$opts" -v m="$arith" -v a="$n" -v c="$c" -v p="$3" -v b="$(wc -c < "$work/opt.inc")" \
+      'BEGIN { printf "| `%s` (%d bytes) | %s | %d | %.2f | %.2f |", o, b, m, a, a / c, a / p }')")
   done
 done
 
@@ -153,6 +185,7 @@ build build-bench-soft-two-word "-DCMAKE_CXX_FLAGS=-DTRAGORA_SOFT_EXT -DTRAGORA_
 n=$(count /dev/null build-bench-soft-two-word/tragora "$work/path.txt" "$work/two.inc")
 cmp -s "$work/path.inc" "$work/two.inc" || { echo "bench: the two-word build wrote another file" >&2; exit 1; }
 line "tragora, x86-64 software, two-word 128-bit, callgrind" "$n"
+row "x86-64, software with two-word 128-bit integers (no \`__int128\`, as MSVC)" "software, two-word" "$n"
 # One static binary counted both ways shows that qemu's count is callgrind's.
 if command -v qemu-x86_64 >/dev/null; then
   build build-bench-soft-static -DCMAKE_CXX_FLAGS=-DTRAGORA_SOFT_EXT -DCMAKE_EXE_LINKER_FLAGS=-static
@@ -161,6 +194,8 @@ if command -v qemu-x86_64 >/dev/null; then
   b=$(count_qemu qemu-x86_64 build-bench-soft-static/tragora "$work/path.txt" "$work/static.inc")
   line "tragora, x86-64 software, static, callgrind" "$a"
   line "the same binary under qemu-x86_64" "$b"
+  row "x86-64, software, static, counted by callgrind" software "$a"
+  row "the same binary counted by qemu-x86_64" software "$b"
 fi
 
 # The other machines CI builds for, where their compiler and emulator exist.
@@ -179,10 +214,43 @@ for target in "aarch64-linux-gnu qemu-aarch64 aarch64" "i686-linux-gnu callgrind
   fi
   cmp -s "$work/path.inc" "$work/$3.inc" || { echo "bench: the $3 build wrote another file" >&2; exit 1; }
   line "tragora, $3 (software arithmetic), $2" "$n"
+  case $3 in
+    aarch64) row "aarch64 (also the arithmetic of Apple Silicon), qemu" software "$n" ;;
+    i686) row "32-bit x86 (i686), callgrind" "software, two-word" "$n" ;;
+    arm) row "32-bit ARM (armhf), qemu" "software, two-word" "$n" ;;
+  esac
 done
 
 if [ -n "$other_bin" ]; then
   other=$(count /dev/null "$other_bin" "$work/path.txt" "$work/other.inc")
   cmp -s "$work/path.inc" "$work/other.inc" && same=same || same=OTHER
   line "$other_bin ($same include file)" "$other"
+fi
+
+# Counts with a comma every three digits, as the documents write them.
+thousands() { sed -E ':a; s/([0-9])([0-9]{3})([^0-9]|$)/\1,\2\3/; ta'; }
+
+# The tables, between the markers of the file given with --update.
+if [ -n "$update" ]; then
+  {
+    echo "<!-- bench/run.sh begin: written by bench/run.sh --update, not by hand -->"
+    echo
+    echo "Counted by \`bench/run.sh\` on $(date -u +%Y-%m-%d), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)."
+    echo
+    echo "| run | arithmetic | instructions | × \`cat\` |"
+    echo "|---|---|---:|---:|"
+    printf '%s\n' "${runs[@]}" | thousands
+    echo
+    echo "| the longest path, $framelong frames | instructions | a frame | × a frame of the 1000-frame run |"
+    echo "|---|---:|---:|---:|"
+    printf '%s\n' "${longest[@]}" | thousands
+    echo
+    echo "| options | arithmetic | instructions | × \`cat\` of its bytes | × the plain run |"
+    echo "|---|---|---:|---:|---:|"
+    printf '%s\n' "${options[@]}" | thousands
+    echo
+    echo "<!-- bench/run.sh end -->"
+  } > "$work/section.md"
+  python3 bench/replace_section.py "$update" bench/run.sh "$work/section.md"
+  bench/preview.sh --update "$update"
 fi

@@ -18,31 +18,65 @@ file(WRITE ${PROJECT_BINARY_DIR}/copyright
   "License: Expat\n"
   " ${TRAGORA_LICENSE_TERMS}\n")
 
-# README and the licence as Windows users open text: CR LF, named .txt, and
-# README (not ASCII) with the byte order mark by which every Windows editor
-# knows UTF-8.
+# The documents: README, the guide, the reference, the Windows notes and the
+# notes for developers (docs/*.md), with the pictures they show.
+file(GLOB TRAGORA_PICTURES ${PROJECT_SOURCE_DIR}/docs/*.png)
+file(GLOB TRAGORA_DOCS ${PROJECT_SOURCE_DIR}/docs/*.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${TRAGORA_DOCS}
+  ${PROJECT_SOURCE_DIR}/man/tragora.1 ${PROJECT_SOURCE_DIR}/man/tragora-preview.1)
+install(FILES ${TRAGORA_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+
+# Text as Windows users open it, written to Out: CR LF, and but for the
+# licence (ASCII) the byte order mark by which every Windows editor knows
+# UTF-8.
 string(ASCII 239 187 191 utf8_bom)
-foreach(doc README.md LICENSE)
-  file(READ ${PROJECT_SOURCE_DIR}/${doc} text)
+function(tragora_windows_text Out text)
   string(REPLACE "\n" "\r\n" text "${text}")
-  get_filename_component(name ${doc} NAME_WE)
-  if(doc STREQUAL README.md)
+  if(NOT Out MATCHES "/LICENSE\\.txt$")
     set(text "${utf8_bom}${text}")
   endif()
-  file(WRITE ${PROJECT_BINARY_DIR}/${name}.txt "${text}")
-endforeach()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
+  file(WRITE ${Out} "${text}")
+endfunction()
 
-# README with the pictures it shows, next to the examples; the licence.
-file(GLOB TRAGORA_PICTURES ${PROJECT_SOURCE_DIR}/docs/*.png)
-install(FILES ${TRAGORA_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 if(WIN32)
+  # README, the licence and the documents as .txt files, their links to one
+  # another's .md names made .txt; the manual pages as text, made by groff
+  # (there is no man on Windows).
+  foreach(doc ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${TRAGORA_DOCS})
+    file(READ ${doc} text)
+    string(REGEX REPLACE "\\]\\(([^)#]*)\\.md([#)])" "](\\1.txt\\2" text "${text}")
+    get_filename_component(name ${doc} NAME_WE)
+    if(doc IN_LIST TRAGORA_DOCS)
+      set(out ${PROJECT_BINARY_DIR}/docs-text/${name}.txt)
+    else()
+      set(out ${PROJECT_BINARY_DIR}/${name}.txt)
+    endif()
+    tragora_windows_text(${out} "${text}")
+  endforeach()
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  find_program(GROFF_PROGRAM groff)
+  if(GROFF_PROGRAM)
+    foreach(page tragora.1 tragora-preview.1)
+      # Plain text: no bold or underline by overstriking, no colours.
+      execute_process(COMMAND ${GROFF_PROGRAM} -man -Tutf8 -P-cbou ${PROJECT_SOURCE_DIR}/man/${page}
+        OUTPUT_VARIABLE text RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "groff could not format man/${page}")
+      endif()
+      tragora_windows_text(${PROJECT_BINARY_DIR}/docs-text/${page}.txt "${text}")
+    endforeach()
+  else()
+    message(WARNING "groff is not installed: the zip will hold no manual pages.  "
+      "On Debian: apt-get install groff-base")
+  endif()
+  file(GLOB TRAGORA_TEXTS ${PROJECT_BINARY_DIR}/docs-text/*.txt)
+  install(FILES ${TRAGORA_TEXTS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/copyright
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${TRAGORA_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 endif()
 
 set(CPACK_PACKAGE_NAME tragora)

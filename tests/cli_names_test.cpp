@@ -256,6 +256,13 @@ TEST_F(CliTest, HelpAndVersion)
         EXPECT_NE(r.Out.find("  --motion "), std::string::npos);
         EXPECT_NE(r.Out.find("  --even-speed "), std::string::npos);
         EXPECT_NE(r.Out.find("  --orient "), std::string::npos);
+        // How to ask again, a run to copy, the scene's side, the preview.
+        for (const char *Text : {"  -h, --help ", "  --version ",
+                                 "\n  tragora path.txt path.inc; grep -c '#case' path.inc\n",
+                                 "\n  #declare HERMITE_FRAME = frame_number;\n"
+                                 "  #include \"path.inc\"\n",
+                                 "\ntragora-preview path.txt writes path_preview.pov"})
+            EXPECT_NE(r.Out.find(Text), std::string::npos) << Text;
         EXPECT_EQ(r.Err, "");
         EXPECT_EQ(Listing(), "");
     }

@@ -289,7 +289,7 @@ std::string Too_Long(long n)
 {
     return "Generating Path: the control points ask for " + std::to_string(n) +
            " positions; at most " + std::to_string(MaxPoints) +
-           " fit: split the path into parts (see \"Long paths\" in README)";
+           " fit: split the path into parts (see \"Long paths\" in docs/guide.md)";
 }
 
 TEST_F(HermiteTest, PositionTableLimit)
@@ -358,7 +358,7 @@ TEST_F(HermiteTest, PositionsBeyondTheFloatRangeAreRefused)
 
 } // namespace
 
-// The rules of the animators' guide in README.md and the manual page.
+// The rules of the animators' guide in docs/guide.md and the manual page.
 class GuideTest : public HermiteTest {};
 
 // Key point k lands on frame F1 + ... + F(k-1), exactly on its position; the

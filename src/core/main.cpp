@@ -19,6 +19,7 @@ namespace {
 
 const char Usage[] = "usage: tragora [--motion] [--even-speed] [--orient] [--zero-on-success]\n"
                      "               [control-point-file [include-file]]\n"
+                     "       tragora --help | -h | --version\n"
                      "\n"
                      "Reads control points (x y z  dx dy dz  frames: seven numbers a point,\n"
                      "wherever the lines break; usually one point a line),\n"
@@ -39,13 +40,25 @@ const char Usage[] = "usage: tragora [--motion] [--even-speed] [--orient] [--zer
                      "  --zero-on-success  exit status 0 for a complete run and 1 for a failed\n"
                      "                one, as make, CI and the shell's && take them:\n"
                      "                tragora --zero-on-success path.txt path.inc && povray ...\n"
+                     "  -h, --help    this text\n"
+                     "  --version     the version\n"
                      "\n"
                      "Options may stand anywhere before --; after it every word is a name\n"
                      "(or give a name that begins with - as ./-name).\n"
                      "\n"
+                     "Example, which writes path.inc and counts its frames:\n"
+                     "  tragora path.txt path.inc; grep -c '#case' path.inc\n"
+                     "A scene finds the frame's position in HERMITE_VEC after these two lines\n"
+                     "(render frames 0 to the count less one: +KFI0 +KFF<frames - 1>):\n"
+                     "  #declare HERMITE_FRAME = frame_number;\n"
+                     "  #include \"path.inc\"\n"
+                     "\n"
+                     "tragora-preview path.txt writes path_preview.pov, a POV-Ray scene of the\n"
+                     "whole path in one picture (see man tragora-preview).\n"
+                     "\n"
                      "Exit status: 1 when the include file is written, 0 when the run failed\n"
                      "(one line on standard error says why); with --zero-on-success 0 and 1.\n"
-                     "See man tragora.\n";
+                     "See man tragora, and the guide for animators, docs/guide.md beside README.\n";
 
 // Words for an existing file that is no include file of this tool, for the
 // refusal to write over it: a control-point file, given as the output by

@@ -379,7 +379,7 @@ template <class Ext, bool Arc> void Hermite_Path()
     } while (!Completed);
     if (Asked > MaxPoints)
         Set_Failure("Generating Path: the control points ask for %ld positions; at most %d fit: "
-                    "split the path into parts (see \"Long paths\" in README)",
+                    "split the path into parts (see \"Long paths\" in docs/guide.md)",
                     Asked, MaxPoints);
     else if (Arc && OrientOption)
         Orient_Path(Ext(0));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package that `cmake --build build --target package`
-# made: lintian finds no error, it holds the program, the compressed manual
-# page, README with the examples, the copyright file and the changelog, its
+# made: lintian finds no error, it holds the programs, the compressed manual
+# pages, README, the guide, the reference and the other documents with the
+# examples, the copyright file and the changelog, its
 # dependency on libc6 was computed, and the program it holds runs.
 #
 # usage: check_deb.sh tragora_*.deb control-points.txt
@@ -22,7 +23,8 @@ doc=usr/share/doc/tragora
 for f in usr/bin/tragora usr/bin/tragora-preview usr/share/man/man1/tragora.1.gz \
     usr/share/man/man1/tragora-preview.1.gz $doc/README.md $doc/copyright \
     $doc/changelog.Debian.gz $doc/examples/figure8.txt $doc/examples/figure8.pov \
-    $doc/examples/preview.inc $doc/docs/figure8_preview.png; do
+    $doc/examples/preview.inc $doc/docs/figure8_preview.png $doc/docs/guide.md \
+    $doc/docs/reference.md $doc/docs/windows.md $doc/docs/developing.md; do
   [ -f "$work/root/$f" ] || fail "missing /$f"
 done
 grep -q '^License: Expat$' "$work/root/$doc/copyright" || fail "the copyright file names no licence"

@@ -2,7 +2,10 @@
 # Checks the Windows zip that `cmake --build build-mingw --target package`
 # made: unpacked (into a folder whose name a Windows user could have), it
 # holds tragora.exe, README.txt (UTF-8 with a byte order mark) and LICENSE.txt
-# with CR LF line ends, and the examples with their scenes; tragora.exe, run
+# with CR LF line ends, the guide, the reference, the other documents and
+# both manual pages as text of the same kind in docs (their links to one
+# another's .md names made .txt), and the examples with their scenes;
+# tragora.exe, run
 # in the unpacked examples folder under $TRAGORA_EMULATOR (wine), writes the
 # same include files as the reference build, and tragora-preview.exe writes
 # figure8's preview there.
@@ -26,15 +29,24 @@ unzip -q "$zip" || { echo "unzip failed"; exit 1; }
 top=$(basename "$zip" .zip)
 [ -d "$top" ] || { echo "the zip does not unpack into $top"; exit 1; }
 cd "$top" || exit 1
-for f in tragora.exe tragora-preview.exe README.txt LICENSE.txt examples/figure8.txt examples/figure8.pov \
+texts="README.txt docs/guide.txt docs/reference.txt docs/windows.txt docs/developing.txt
+  docs/tragora.1.txt docs/tragora-preview.1.txt"
+for f in tragora.exe tragora-preview.exe LICENSE.txt $texts examples/figure8.txt examples/figure8.pov \
     examples/figure8_overview.pov examples/preview.inc docs/figure8_preview.png; do
   [ -f "$f" ] || fail "missing $f"
 done
-for f in README.txt LICENSE.txt; do
+for f in LICENSE.txt $texts; do
   [ -s "$f" ] && ! grep -q $'[^\r]$' "$f" && ! grep -q $'^$' "$f" || fail "$f: not CR LF text"
 done
 grep -q 'MIT License' LICENSE.txt || fail "LICENSE.txt is not the MIT licence"
-[ "$(head -c 3 README.txt)" = $'\xef\xbb\xbf' ] || fail "README.txt is not marked as UTF-8"
+for f in $texts; do
+  [ "$(head -c 3 "$f")" = $'\xef\xbb\xbf' ] || fail "$f is not marked as UTF-8"
+done
+grep -q 'docs/guide\.txt' README.txt || fail "README.txt does not link to docs/guide.txt"
+grep -Eq '\]\([^)]*\.md[#)]' $texts && fail "a text file links to a .md file the zip does not hold"
+grep -q 'tragora-preview --help' docs/tragora-preview.1.txt ||
+  fail "docs/tragora-preview.1.txt is not the preview's manual page as text"
+grep -q $'\b' docs/tragora.1.txt && fail "docs/tragora.1.txt holds overstrikes, not plain text"
 
 cd examples || exit 1
 for example in *.txt; do

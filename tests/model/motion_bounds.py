@@ -36,7 +36,7 @@ import exact_model as m
 mp.mp.dps = 24
 
 # The bounds the tests hold the method to (the largest errors reached are
-# printed; README states both).
+# printed; the guide, docs/guide.md, states both).
 BOUNDS = {  # (smooth segments, segments near a stop)
     "dist": (4e-7, 2e-6),
     "place": (2e-7, 2e-5),

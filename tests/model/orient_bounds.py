@@ -27,7 +27,7 @@ mp.mp.dps = 30
 
 # The bound on a component of HERMITE_UP or HERMITE_RIGHT on a path of up to
 # 1,000 frames, and beyond that per 1,000 frames, as the rounding of each
-# frame is carried on (README states it).
+# frame is carried on (the guide, docs/guide.md, states it).
 BOUND = 2e-6
 
 

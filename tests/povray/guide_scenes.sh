@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The scene recipes of the animators' guide (README.md, man page), each
+# The scene recipes of the animators' guide (docs/guide.md, man page), each
 # parsed by POV-Ray itself: frame numbers from frame_number and from clock
 # (for a loop too, with and without +KC), a still image, camera and look_at
 # from two include files, a heading from --motion, a sharp corner that

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The guide's recipes for --motion, --even-speed and --orient (README.md,
+# The guide's recipes for --motion, --even-speed and --orient (docs/guide.md,
 # "Motion along the path" and "Orientation along the path"), each parsed by
 # POV-Ray itself: a wheel that rolls without slipping about HERMITE_RIGHT
 # (its turn is the distance over its radius) and a ball on a straight line,
