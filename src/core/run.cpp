@@ -13,35 +13,6 @@ RunRecTyp Run;
 
 namespace {
 
-// Reads one whole line of standard input into Name, without its line end
-// (LF or CR LF).  A name that is too long or holds a NUL byte is refused,
-// never cut; the rest of its line is read all the same.
-NameResult Read_Name_Line(char (&Name)[MaxName])
-{
-    size_t Len = 0;
-    NameResult r = NameOk;
-    int c;
-    while ((c = getchar()) != EOF && c != '\n') {
-        if (c == '\r') { // the CR of a CR LF ends the line; any other is kept
-            int After = getchar();
-            if (After == '\n')
-                break;
-            ungetc(After, stdin);
-        }
-        if (c == '\0')
-            r = NameHasNul;
-        else if (Len < sizeof Name - 1)
-            Name[Len++] = static_cast<char>(c);
-        else if (r == NameOk)
-            r = NameTooLong;
-    }
-    if (c == EOF && ferror(stdin)) {
-        Run.ConsoleErrno = errno != 0 ? errno : EIO;
-        r = NameUnread;
-    }
-    return r;
-}
-
 // Gives a refused name its failure, under What ("Opening Input" ...); true
 // when the name can be used.
 bool Name_Usable(NameResult r, const char *What)
@@ -195,7 +166,7 @@ NameResult Typed_Name(char (&Name)[MaxName], const char *Prompt)
         if (r == NameUnread)
             Run.ConsoleErrno = EIO;
     } else {
-        r = Read_Name_Line(Name);
+        r = Read_Name_Bytes(Name, sizeof Name, Run.ConsoleErrno);
     }
     fputs("\n\n", stdout);
     fflush(stdout);

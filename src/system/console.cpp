@@ -1,10 +1,40 @@
-// The Windows console; see console.h.  The decisions (Typed_Span,
-// After_Program_Name, Must_Wait) are the same everywhere, so that they are
-// tested on every build; console_win32.cpp and console_posix.cpp hold what
-// each system does.
+// The console's halves that are the same everywhere; see console.h.  The
+// names read as bytes (a POSIX terminal's, and those piped to either system),
+// and the Windows console's decisions (Typed_Span, After_Program_Name,
+// Must_Wait), which are tested on every build; console_win32.cpp and
+// console_posix.cpp hold what each system does.
 #include "console.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cwchar>
+
+NameResult Read_Name_Bytes(char *Name, size_t Size, int &Errno)
+{
+    size_t Len = 0;
+    NameResult r = NameOk;
+    int c;
+    while ((c = getchar()) != EOF && c != '\n') {
+        if (c == '\r') { // the CR of a CR LF ends the line; any other is kept
+            int After = getchar();
+            if (After == '\n')
+                break;
+            ungetc(After, stdin);
+        }
+        if (c == '\0')
+            r = NameHasNul;
+        else if (Len < Size - 1)
+            Name[Len++] = static_cast<char>(c);
+        else if (r == NameOk)
+            r = NameTooLong;
+    }
+    Name[Len] = '\0';
+    if (c == EOF && ferror(stdin)) {
+        Errno = errno != 0 ? errno : EIO;
+        r = NameUnread;
+    }
+    return r;
+}
 
 TypedSpanRecTyp Typed_Span(const wchar_t *Line, size_t Len)
 {

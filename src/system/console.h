@@ -47,6 +47,13 @@ bool Must_Wait(unsigned long ConsoleProcesses, bool InputIsConsole, bool UnderWi
 // True when standard input is a Windows console.
 bool Console_Input();
 
+// Reads one whole line of standard input into Name (Size bytes with the
+// terminator) as bytes, without its line end (LF or CR LF): a name typed on
+// a POSIX terminal, or piped to either system.  A name that is too long or
+// holds a NUL byte is refused, never cut; the rest of its line is read all
+// the same.  A read that fails gives NameUnread, its errno in Errno.
+NameResult Read_Name_Bytes(char *Name, size_t Size, int &Errno);
+
 // Reads one line typed in the console into Name (Size bytes with the
 // terminator), in the code page of file names.  A name too long, holding a
 // NUL or a character that code page lacks is refused whole, never cut; the
