@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "halfway_decimal.h"
+#include "support/halfway_decimal.h"
 #include "input/decimal.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "stage_fixture.h"
+#include "support/stage_fixture.h"
 
 namespace {
 

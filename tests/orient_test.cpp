@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "path/orient.h"
-#include "stage_fixture.h"
+#include "support/stage_fixture.h"
 
 namespace {
 

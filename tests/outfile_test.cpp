@@ -18,7 +18,7 @@
 #endif
 
 #include "core/records.h"
-#include "process_helpers.h"
+#include "support/process_helpers.h"
 
 namespace {
 

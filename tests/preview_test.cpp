@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../src/core/records.h"
-#include "process_helpers.h"
+#include "support/process_helpers.h"
 
 #include <algorithm>
 #include <csignal>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "include_model.h"
 #include "output/writer.h"
-#include "stage_fixture.h"
+#include "support/include_model.h"
+#include "support/stage_fixture.h"
 
 namespace {
 

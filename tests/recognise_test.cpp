@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "writer_fixture.h"
+#include "support/writer_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "softext_cases.h"
+#include "support/softext_cases.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #endif
 
 #include "path/hermite.h"
-#include "softext_cases.h"
-#include "stage_fixture.h"
+#include "support/softext_cases.h"
+#include "support/stage_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "path/hermite.h"
 #include "path/softext.h"
-#include "stage_fixture.h"
+#include "support/stage_fixture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "printf_reference.h"
-#include "writer_fixture.h"
+#include "support/printf_reference.h"
+#include "support/writer_fixture.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(FormatFloat, SignedZeroTiesAndRange)
 #if defined(__GLIBC__)
 // The values where a formatter goes wrong, each compared with glibc's "%f"
 // (correctly rounded, ties to even) less the sign of a value that rounds to
-// zero.  All 2^32 floats are compared by tests/format_exhaustive.cpp.
+// zero.  All 2^32 floats are compared by tests/exhaustive/format_exhaustive.cpp.
 TEST(FormatFloat, AgreesWithPrintf)
 {
     std::vector<float> Values = {0.0f, -0.0f, FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN};

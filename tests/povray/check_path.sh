@@ -6,15 +6,10 @@
 #
 # usage: check_path.sh path/to/tragora control-points.txt
 # Exits 77 (skipped) when povray is not installed.
-set -u
-tragora=$1
+. "$(dirname "$0")/common.sh" 2 "$@"
+tragora=$(realpath "$1")
 points=$(realpath "$2")
-command -v povray >/dev/null || { echo "povray is not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export HOME=$work # no user configuration of POV-Ray
 
 ${TRAGORA_EMULATOR:-} "$tragora" "$points" path.inc
 status=$?

@@ -9,15 +9,10 @@
 #
 # usage: guide_scenes.sh path/to/tragora examples-directory
 # Exits 77 (skipped) when povray is not installed.
-set -u
+. "$(dirname "$0")/common.sh" 2 "$@"
 tragora=$(realpath "$1")
 examples=$(realpath "$2")
-command -v povray >/dev/null || { echo "povray is not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export HOME=$work
 
 run() { ${TRAGORA_EMULATOR:-} "$tragora" "$@" || [ $? = 1 ] || { echo "tragora $*: failed"; exit 1; }; }
 # The vector the include file $1 declares for frame $2.
@@ -28,9 +23,6 @@ parse() {
   shift
   povray "+I$scene" -F -D +W4 +H4 -GS -GR "$@" 2>&1
 }
-# What the scene printed with #debug as "NAME=x,y,z".
-seen() { echo "$1" | sed -n "s/^$2=//p"; }
-vdebug() { echo "#debug concat(\"$1=\", str($2.x, 0, 6), \",\", str($2.y, 0, 6), \",\", str($2.z, 0, 6), \"\\n\")"; }
 # The same with the frame number after the name, "NAMEk=x,y,z", for a run of frames.
 fdebug() { echo "#debug concat(\"$1\", str(frame_number, 0, 0), \"=\", str($2.x, 0, 6), \",\", str($2.y, 0, 6), \",\", str($2.z, 0, 6), \"\\n\")"; }
 failed=0

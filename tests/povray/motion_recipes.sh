@@ -11,21 +11,13 @@
 #
 # usage: motion_recipes.sh path/to/tragora
 # Exits 77 (skipped) when povray is not installed.
-set -u
+. "$(dirname "$0")/common.sh" 1 "$@"
 tragora=$(realpath "$1")
-command -v povray >/dev/null || { echo "povray is not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export HOME=$work
 
 run() { ${TRAGORA_EMULATOR:-} "$tragora" "$@" || [ $? = 1 ] || { echo "tragora $*: failed"; exit 1; }; }
 # Parses scene $1 for frame $2 of $3 frames; prints POV-Ray's messages.
 parse() { povray "+I$1" -F -D +W4 +H4 -GS -GR +KFI0 "+KFF$(($3 - 1))" "+SF$2" "+EF$2" 2>&1; }
-# What the scene printed with #debug as "NAME=x,y,z" (or "NAME=x").
-seen() { echo "$1" | sed -n "s/^$2=//p"; }
-vdebug() { echo "#debug concat(\"$1=\", str($2.x, 0, 6), \",\", str($2.y, 0, 6), \",\", str($2.z, 0, 6), \"\\n\")"; }
 failed=0
 # Fails unless the vectors (or numbers) $2 and $3 agree to within $4.
 close() {

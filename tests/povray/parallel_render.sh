@@ -13,17 +13,12 @@
 #
 # usage: parallel_render.sh path/to/tragora
 # Exits 77 (skipped) when povray or GNU parallel is not installed.
-set -u
+. "$(dirname "$0")/common.sh" 1 "$@"
 tragora=$(realpath "$1")
-command -v povray >/dev/null || { echo "povray is not installed: skipped"; exit 77; }
 parallel --version 2>/dev/null | grep '^GNU parallel' >/dev/null ||
   { echo "GNU parallel is not installed: skipped"; exit 77; }
 command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export HOME=$work
 failed=0
 
 # An arc of 8 frames, 0 to 7.

@@ -9,15 +9,10 @@
 #
 # usage: preview_names.sh path/to/tragora-preview points.txt
 # Exits 77 (skipped) when povray is not installed.
-set -u
+. "$(dirname "$0")/common.sh" 2 "$@"
 preview=$(realpath "$1")
 points=$(realpath "$2")
-command -v povray >/dev/null || { echo "povray is not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export HOME=$work # no user configuration of POV-Ray
 mkdir v1.2
 
 failed=0

@@ -6,15 +6,10 @@
 #
 # usage: preview_orient.sh path/to/tragora-preview loop.txt straight_up.txt
 # Exits 77 (skipped) when povray is not installed.
-set -u
+. "$(dirname "$0")/common.sh" 3 "$@"
 preview=$(realpath "$1")
 inputs=("$(realpath "$2")" "$(realpath "$3")")
-command -v povray >/dev/null || { echo "povray is not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export HOME=$work # no user configuration of POV-Ray
 
 failed=0
 fail() { echo "$*"; failed=1; }

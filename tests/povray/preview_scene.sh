@@ -12,16 +12,11 @@
 #
 # usage: preview_scene.sh path/to/tragora-preview points.txt [--exact]
 # Exits 77 (skipped) when povray is not installed.
-set -u
+. "$(dirname "$0")/common.sh" 2 "$@"
 preview=$(realpath "$1")
 points=$(realpath "$2")
 exact=${3:-}
-command -v povray >/dev/null || { echo "povray is not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export HOME=$work # no user configuration of POV-Ray
 
 failed=0
 fail() { echo "$*"; failed=1; }

@@ -5,16 +5,11 @@
 #
 # usage: render_examples.sh path/to/tragora examples-directory
 # Exits 77 (skipped) when povray is not installed.
-set -u
-tragora=$1
+. "$(dirname "$0")/common.sh" 2 "$@"
+tragora=$(realpath "$1")
 examples=$(realpath "$2")
-command -v povray >/dev/null || { echo "povray is not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cp "$examples"/*.pov "$examples"/*.inc "$work"/
 cd "$work" || exit 1
-export HOME=$work
 
 failed=0
 render() {

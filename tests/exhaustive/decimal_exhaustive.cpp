@@ -15,16 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
-#include <vector>
 
-#include "halfway_decimal.h"
 #include "input/decimal.h"
+#include "pool.h"
+#include "support/halfway_decimal.h"
 
 namespace {
 
-std::atomic<uint64_t> Mismatches{0}, Checked{0};
-std::atomic<uint32_t> NextBlock{0};
+std::atomic<uint64_t> Checked{0};
 const uint32_t BlockSize = 1 << 16;
 const uint32_t LastFinite = 0x7F7FFFFFu; // its halfway point is the edge to infinity
 uint32_t Step = 1;
@@ -42,26 +40,23 @@ void Expect(const DecimalRec &D, uint32_t Want)
 {
     Checked++;
     uint32_t Got = Convert(D);
-    if (Got != Want && Mismatches++ < 20)
+    if (Got != Want && Mismatch_Shown())
         fprintf(stderr, "%s: %08" PRIx32 ", want %08" PRIx32 "\n", D.Text().c_str(), Got, Want);
 }
 
-void Worker()
+// Checks the halfway points above the floats of one block.
+void Check_Block(uint64_t Block)
 {
-    for (;;) {
-        uint64_t First = uint64_t(NextBlock++) * BlockSize;
-        if (First > LastFinite)
-            return;
-        for (uint64_t B = First; B < First + BlockSize && B <= LastFinite; B += Step) {
-            uint32_t b = static_cast<uint32_t>(B);
-            DecimalRec H = Halfway_Above(b);
-            Expect(H, (b & 1) == 0 ? b : b + 1);
-            for (size_t n : {19, 25}) {
-                DecimalRec Below = Cut(H, n);
-                if (n < H.Digits.size())
-                    Expect(Below, b);
-                Expect(Next_Up(Below), b + 1);
-            }
+    uint64_t First = Block * BlockSize;
+    for (uint64_t B = First; B < First + BlockSize && B <= LastFinite; B += Step) {
+        uint32_t b = static_cast<uint32_t>(B);
+        DecimalRec H = Halfway_Above(b);
+        Expect(H, (b & 1) == 0 ? b : b + 1);
+        for (size_t n : {19, 25}) {
+            DecimalRec Below = Cut(H, n);
+            if (n < H.Digits.size())
+                Expect(Below, b);
+            Expect(Next_Up(Below), b + 1);
         }
     }
 }
@@ -70,17 +65,9 @@ void Worker()
 
 int main(int argc, char **argv)
 {
-    unsigned Threads = argc > 1 ? static_cast<unsigned>(atoi(argv[1]))
-                                : std::thread::hardware_concurrency();
     if (argc > 2 && atoi(argv[2]) > 0)
         Step = static_cast<uint32_t>(atoi(argv[2]));
-    if (Threads == 0)
-        Threads = 1;
-    std::vector<std::thread> Pool;
-    for (unsigned i = 0; i < Threads; i++)
-        Pool.emplace_back(Worker);
-    for (std::thread &t : Pool)
-        t.join();
+    Run_Pieces(Threads_Asked(argc, argv), LastFinite / BlockSize + 1, Check_Block);
     printf("%" PRIu64 " of %" PRIu64 " decimals at and around the halfway points differ from the "
            "nearest float\n",
            Mismatches.load(), Checked.load());

@@ -3,7 +3,9 @@
 // listing, the fixtures, the emulator of a foreign build, and a run of a
 // program in the scratch directory with its outcome.  The files and the
 // directory work on every platform (the in-process tests run on Windows
-// too); running a program takes a POSIX shell.
+// too); running a program takes a POSIX shell.  All of it is inline and
+// outside an unnamed namespace, so that a fixture built on ScratchDirTest is
+// one class in every file of a test program (cli_fixture.h).
 #ifndef TRAGORA_PROCESS_HELPERS_H
 #define TRAGORA_PROCESS_HELPERS_H
 
@@ -22,8 +24,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-namespace {
 
 // The whole file at Path as bytes, or "" when there is none.
 inline std::string Slurp(const std::string &Path)
@@ -173,7 +173,5 @@ protected:
     }
 #endif
 };
-
-} // namespace
 
 #endif
