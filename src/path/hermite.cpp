@@ -188,6 +188,17 @@ HermiteWeightsRecTyp Memo_Weights(WeightMemo<Ext> &Memo, typename WeightMemo<Ext
     return C;
 }
 
+// Steps t on by Delta, rounded to float, and tells whether the segment is
+// done: the last one when t reaches Delta + EndOfSegment, any other when it
+// reaches EndOfSegment, the sums and tests in the arithmetic Ext.
+template <class Ext> COMMON_PATH bool Step_Done(float &t, float Delta, bool Last)
+{
+    t = static_cast<float>(Ext(Delta) + t);
+    if (Last)
+        return !(Ext(t) < Ext(Delta) + Ext(EndOfSegment));
+    return !(Ext(t) < Ext(EndOfSegment));
+}
+
 // The positions a segment of divisor d with step Delta yields past the table,
 // where only their count matters: t stepped as the path's loop steps it,
 // once for each divisor and end, so that a refused path of many long
@@ -202,11 +213,7 @@ long Steps_Past_Table(typename WeightMemo<Ext>::DivisorRecTyp &d, float Delta, b
     bool Done;
     do {
         Steps++;
-        t = static_cast<float>(Ext(Delta) + t);
-        if (Last)
-            Done = !(Ext(t) < Ext(Delta) + Ext(EndOfSegment));
-        else
-            Done = !(Ext(t) < Ext(EndOfSegment));
+        Done = Step_Done<Ext>(t, Delta, Last);
     } while (!Done);
     return Steps;
 }
@@ -361,11 +368,7 @@ template <class Ext, bool Arc> void Hermite_Path()
                 }
                 Asked++;
                 k++;
-                t = static_cast<float>(Ext(Delta) + t);
-                if (Last)
-                    Done = !(Ext(t) < Ext(Delta) + Ext(EndOfSegment));
-                else
-                    Done = !(Ext(t) < Ext(EndOfSegment));
+                Done = Step_Done<Ext>(t, Delta, Last);
             } while (!Done);
         }
         if (Arc)
